@@ -1,0 +1,25 @@
+#include "platform/headless/headless.h"
+
+#include <cstring>
+
+namespace headless {
+
+uint8_t keyboardState[256];
+POINT cursorClient;
+DeviceLoss deviceLoss = DeviceLoss::None;
+uint32_t calendarTime = 1;
+int dialogChoice = 2;
+std::vector<int> playedSounds;
+std::string pngDirectory;
+
+void ResetWorld() {
+  std::memset(keyboardState, 0, sizeof keyboardState);
+  cursorClient = POINT{0, 0};
+  deviceLoss = DeviceLoss::None;
+  calendarTime = 1;
+  dialogChoice = 2;
+  playedSounds.clear();
+  pngDirectory.clear();
+}
+
+}  // namespace headless

@@ -1,0 +1,48 @@
+// The headless backend's scripted world: what the replay script (or a test)
+// sets and the platform calls read instead of a real display, keyboard,
+// clock and sound device.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace headless {
+
+// Keyboard state polled by the keyboard device, by DirectInput key code;
+// 0x80 marks a held key.
+extern uint8_t keyboardState[256];
+
+// Cursor position in pixels of the main window's client area. It stays at the
+// same client pixel when the window moves or changes size.
+extern POINT cursorClient;
+
+// The desktop the windows are placed on.
+constexpr int kDesktopWidth = 1920;
+constexpr int kDesktopHeight = 1080;
+
+// Device loss as the script drives it: Lost until the next activation, then
+// NotReset until a device reset; a reset while still Lost leaves it Lost.
+enum class DeviceLoss { None, Lost, NotReset };
+extern DeviceLoss deviceLoss;
+
+// The calendar time the program reads (the script's seed).
+extern uint32_t calendarTime;
+
+// The screen-mode dialog's scripted answer: 0, 1 or 2 picks that mode and
+// presses START (2 leaves the radio buttons untouched); -1 presses EXIT.
+extern int dialogChoice;
+
+// Sounds started through the sound buffers, by slot, in order (not the trace:
+// what reached the "speaker").
+extern std::vector<int> playedSounds;
+
+// Directory for one PNG per presented frame (empty: none).
+extern std::string pngDirectory;
+
+// Restores every value above to its start-of-program default.
+void ResetWorld();
+
+}  // namespace headless

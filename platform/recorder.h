@@ -1,0 +1,36 @@
+// The call recorder: the headless backend's record of what the game drew,
+// printed and played, one frame-trace line per call. It has no Windows
+// counterpart; the game's drawing, text, sound and display-mode operations
+// report to it, and it stays silent unless an output is set (the replay tool
+// and the tests set one).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace recorder {
+
+// Lines go to `output` (null: recording off).
+void SetOutput(std::FILE* output);
+// Lines are appended to `lines` as well (null: none); for tests.
+void SetCapture(std::string* lines);
+bool Enabled();
+
+void Frame(int32_t frame);
+void Sprite(float x, float y, float scaleX, float scaleY, float centreX, float centreY, float angle,
+            int32_t textureSlot, uint32_t colour, int32_t srcLeft, int32_t srcTop, int32_t srcWidth,
+            int32_t srcHeight);
+void Text(int32_t x, int32_t y, uint32_t colour, int32_t font, const char* shiftJisText);
+void Sound(int32_t slot);
+void Reset();
+void DisplayMode(int32_t mode);
+void Message(const char* shiftJisText);
+void Exit(int code);
+// Any other line, already formatted (the replay's state dump).
+void Line(const std::string& line);
+
+// "%.9g" of a 32-bit float: the shortest form that reads back exactly.
+std::string FormatFloat(float value);
+
+}  // namespace recorder
