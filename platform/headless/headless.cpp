@@ -11,6 +11,7 @@ uint32_t calendarTime = 1;
 int dialogChoice = 2;
 std::vector<int> playedSounds;
 std::string pngDirectory;
+int32_t currentFrame = -1;
 
 void ResetWorld() {
   std::memset(keyboardState, 0, sizeof keyboardState);
@@ -20,6 +21,7 @@ void ResetWorld() {
   dialogChoice = 2;
   playedSounds.clear();
   pngDirectory.clear();
+  currentFrame = -1;
 }
 
 }  // namespace headless

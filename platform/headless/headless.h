@@ -39,6 +39,9 @@ extern int dialogChoice;
 // what reached the "speaker").
 extern std::vector<int> playedSounds;
 
+// Number of the frame that is running (counting from 0), -1 before the first.
+extern int32_t currentFrame;
+
 // Directory for one PNG per presented frame (empty: none).
 extern std::string pngDirectory;
 
