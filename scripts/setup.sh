@@ -1,0 +1,31 @@
+# Installs the Debian packages the project needs, only those missing.
+# Sourced by ./run and ./test; "$@" are extra package groups: "test".
+zorbena_packages=(
+  g++ cmake make pkg-config
+  libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-ipafont-gothic
+)
+zorbena_test_packages=(
+  xvfb xdotool x11-utils x11-apps sox clang libclang-rt-14-dev
+)
+
+zorbena_install() {
+  local wanted=("${zorbena_packages[@]}")
+  if [[ " $* " == *" test "* ]]; then
+    wanted+=("${zorbena_test_packages[@]}")
+  fi
+  local missing=()
+  local package
+  for package in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+zorbena_jobs() { nproc 2>/dev/null || echo 2; }
