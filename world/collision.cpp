@@ -1,0 +1,46 @@
+#include "world/collision.h"
+
+#include "world/float32.h"
+#include "world/objects.h"
+
+namespace {
+
+// Half the drawn sprite, cut to whole pixels before scaling.
+float HalfWidth(const ObjectRecord& object) { return MulD(object.srcWidth >> 2, object.scaleX); }
+float HalfHeight(const ObjectRecord& object) { return MulD(object.srcHeight >> 2, object.scaleY); }
+
+bool IsPartner(const ObjectRecord& self, const ObjectRecord& other) {
+  if (other.kind == Brick) {
+    return true;
+  }
+  return other.kind == Fragment && self.height == 0.0f;
+}
+
+bool Overlaps(const ObjectRecord& self, const ObjectRecord& other) {
+  return self.x - HalfWidth(self) < other.x + HalfWidth(other) &&
+         self.x + HalfWidth(self) > other.x - HalfWidth(other) &&
+         self.height - HalfHeight(self) < other.height + HalfHeight(other) &&
+         self.height + HalfHeight(self) > other.height - HalfHeight(other);
+}
+
+}  // namespace
+
+bool TestBrickCollision(int32_t self) {
+  ObjectRecord& caller = ObjectTable[self];
+  for (int32_t slot = 0; slot < kObjectSlotCount; ++slot) {
+    ObjectRecord& partner = ObjectTable[slot];
+    if (slot == self || !partner.active || !IsPartner(caller, partner) || !Overlaps(caller, partner)) {
+      continue;
+    }
+    caller.x = caller.x - caller.velX;
+    caller.height = caller.height - caller.velHeight;
+    int32_t taken = static_cast<int32_t>(partner.velX);
+    partner.velX = MulD(caller.velX, 1.5);
+    caller.velX = static_cast<float>(taken);
+    taken = static_cast<int32_t>(partner.velHeight);
+    partner.velHeight = caller.velHeight;
+    caller.velHeight = static_cast<float>(taken);
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,58 @@
+#include "world/float32.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Rounds to float the exact value that lies on the errorSign side of the
+// double `rounded` (errorSign -1, 0 or +1). A plain conversion is right
+// except where `rounded` sits exactly halfway between two floats: there the
+// error decides, and only a true tie goes to even.
+float RoundOnce(double rounded, int errorSign) {
+  float nearest = static_cast<float>(rounded);
+  if (errorSign == 0 || !std::isfinite(rounded) || static_cast<double>(nearest) == rounded) {
+    return nearest;
+  }
+  float infinity = std::numeric_limits<float>::infinity();
+  float other = std::nextafter(nearest, rounded > nearest ? infinity : -infinity);
+  double halfway = (static_cast<double>(nearest) + static_cast<double>(other)) / 2;
+  if (rounded != halfway) {
+    return nearest;
+  }
+  return errorSign > 0 ? std::fmax(nearest, other) : std::fmin(nearest, other);
+}
+
+int SignOf(double value) { return (value > 0) - (value < 0); }
+
+}  // namespace
+
+float AddD(double a, double b) {
+  double sum = a + b;
+  double bPart = sum - a;
+  double error = (a - (sum - bPart)) + (b - bPart);
+  return RoundOnce(sum, SignOf(error));
+}
+
+float SubD(double a, double b) { return AddD(a, -b); }
+
+float MulD(double a, double b) {
+  double product = a * b;
+  return RoundOnce(product, SignOf(std::fma(a, b, -product)));
+}
+
+float DivD(double a, double b) {
+  double quotient = a / b;
+  if (!std::isfinite(quotient)) {
+    return static_cast<float>(quotient);
+  }
+  // a - quotient * b is exact; the true quotient lies on its side times b's sign.
+  double remainder = std::fma(-quotient, b, a);
+  return RoundOnce(quotient, SignOf(remainder) * SignOf(b));
+}
+
+float Atan2F(float y, float x) { return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))); }
+
+float SinF(float radians) { return static_cast<float>(std::sin(static_cast<double>(radians))); }
+
+float CosF(float radians) { return static_cast<float>(std::cos(static_cast<double>(radians))); }
