@@ -21,6 +21,9 @@ struct FontDescription {
   // Pixel height of the character cell, ascent plus descent (GDI's positive
   // font height). Values below 1 are taken as 1.
   int cellHeight = 12;
+  // cellHeight is the em height instead (GDI's negative font height): the
+  // cell then comes out taller by the face's internal leading.
+  bool heightIsEm = false;
   // 0 for the default (400), else 1 to 1000; from 600 on the face is bold,
   // synthesised where the installed face has no bold.
   int weight = 0;
@@ -36,8 +39,8 @@ Face* OpenFace(const FontDescription& description);
 // Closes a face (null: nothing).
 void CloseFace(Face* face);
 
-// The face's cell: ascent above the baseline, and the whole cell height
-// (always the description's cellHeight).
+// The face's cell: ascent above the baseline, and the whole cell height (the
+// description's cellHeight unless it gave the em height).
 int Ascent(const Face* face);
 int CellHeight(const Face* face);
 // The family name and file fontconfig chose, and whether bold is synthesised.

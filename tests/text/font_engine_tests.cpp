@@ -1,0 +1,228 @@
+#include "platform/font_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "text_test_support.h"
+
+namespace {
+
+using fontengine::Face;
+using fontengine::FontDescription;
+
+struct FaceCloser {
+  void operator()(Face* face) const { fontengine::CloseFace(face); }
+};
+using FacePtr = std::unique_ptr<Face, FaceCloser>;
+
+FacePtr Open(const std::string& name, int height, int weight = 0, bool japanese = true) {
+  FontDescription description;
+  description.faceName = name;
+  description.cellHeight = height;
+  description.weight = weight;
+  description.japanese = japanese;
+  return FacePtr(fontengine::OpenFace(description));
+}
+
+const std::string kGothic = Utf8(u8"ＭＳ ゴシック");
+const std::string kProportionalGothic = Utf8(u8"ＭＳ Ｐゴシック");
+
+struct ResolutionCase {
+  std::string faceName;
+  const char* expectedFamily;
+};
+
+class FaceResolution : public testing::TestWithParam<ResolutionCase> {};
+
+TEST_P(FaceResolution, WindowsGothicFacesResolveToTheInstalledJapaneseGothic) {
+  FacePtr face = Open(GetParam().faceName, 16);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(fontengine::FamilyName(face.get()), GetParam().expectedFamily);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, FaceResolution,
+                         testing::Values(ResolutionCase{kGothic, "IPAGothic"}, ResolutionCase{"MS Gothic", "IPAGothic"},
+                                         ResolutionCase{kProportionalGothic, "IPAPGothic"},
+                                         ResolutionCase{"MS PGothic", "IPAPGothic"},
+                                         ResolutionCase{"", "IPAGothic"}));
+
+TEST(FontEngine, UnknownFaceWithJapaneseCharsetStillCoversJapanese) {
+  FacePtr face = Open("No Such Face At All", 16);
+  ASSERT_NE(face, nullptr);
+  TestSurface canvas(64, 32);
+  fontengine::DrawText(face.get(), canvas.surface, 0, 0, U"表", 0xFFFFFFFFu);
+  EXPECT_FALSE(FindInk(canvas.surface).Empty());
+}
+
+class CellPlacement : public testing::TestWithParam<int> {};
+
+// The cell's top-left sits at (x, y): all ink lies inside the cell and the
+// tallest characters reach close to its top.
+TEST_P(CellPlacement, InkLiesInsideTheCellAndReachesNearItsTop) {
+  int height = GetParam();
+  FacePtr face = Open(kGothic, height);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(fontengine::CellHeight(face.get()), height);
+  std::u32string text = U"最大飛距離 0m 残りレンガ 10個";
+  int width = fontengine::MeasureText(face.get(), text).width;
+  const int x = 7, y = 5;
+  TestSurface canvas(width + 20, height + 20);
+  int drawnHeight = fontengine::DrawText(face.get(), canvas.surface, x, y, text, 0xFFFFFFFFu);
+  EXPECT_EQ(drawnHeight, height);
+  Ink ink = FindInk(canvas.surface);
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_GE(ink.left, x);
+  EXPECT_LT(ink.right, x + width);
+  EXPECT_GE(ink.top, y);
+  EXPECT_LT(ink.bottom, y + height);
+  EXPECT_LE(ink.top, y + height / 4);
+  EXPECT_LE(ink.left, x + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, CellPlacement, testing::Values(12, 16, 32));
+
+TEST(FontEngine, FixedPitchGothicAdvancesAddUp) {
+  FacePtr face = Open(kGothic, 16);
+  ASSERT_NE(face, nullptr);
+  int fullWidth = fontengine::MeasureText(face.get(), U"表").width;
+  int halfWidth = fontengine::MeasureText(face.get(), U"m").width;
+  EXPECT_GE(fullWidth, 13);
+  EXPECT_LE(fullWidth, 16);
+  EXPECT_NEAR(halfWidth * 2, fullWidth, 1);
+  EXPECT_EQ(fontengine::MeasureText(face.get(), U"表表m").width, 2 * fullWidth + halfWidth);
+}
+
+TEST(FontEngine, LineBreakStartsTheNextLineOneCellLowerAtTheSameX) {
+  FacePtr face = Open(kGothic, 16);
+  ASSERT_NE(face, nullptr);
+  TestSurface canvas(80, 60);
+  EXPECT_EQ(fontengine::DrawText(face.get(), canvas.surface, 10, 4, U"■\n■", 0xFFFFFFFFu), 32);
+  fontengine::TextExtent extent = fontengine::MeasureText(face.get(), U"■■■\n■");
+  EXPECT_EQ(extent.height, 32);
+  EXPECT_EQ(extent.width, 3 * fontengine::MeasureText(face.get(), U"■").width);
+  Ink firstLine = FindInk(Surface{canvas.pixels.data(), 80, 20, 80, false});
+  Ink secondLine = FindInk(Surface{canvas.pixels.data() + 20 * 80, 80, 40, 80, false});
+  ASSERT_FALSE(firstLine.Empty());
+  ASSERT_FALSE(secondLine.Empty());
+  EXPECT_EQ(secondLine.left, firstLine.left);
+  EXPECT_EQ(secondLine.top + 20, firstLine.top + 16);
+}
+
+struct ColourCase {
+  uint32_t colour;
+  uint32_t expected;  // a fully covered pixel on black
+};
+
+class TextColour : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(TextColour, FullyCoveredPixelTakesTheColourByItsAlpha) {
+  FacePtr face = Open(kGothic, 32);
+  ASSERT_NE(face, nullptr);
+  TestSurface canvas(40, 40);
+  fontengine::DrawText(face.get(), canvas.surface, 0, 0, U"■", GetParam().colour);
+  uint32_t centre = canvas.At(16, 16);
+  for (int shift = 0; shift < 24; shift += 8) {
+    int got = (centre >> shift) & 0xFF, want = (GetParam().expected >> shift) & 0xFF;
+    EXPECT_NEAR(got, want, 1) << "channel at bit " << shift;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, TextColour,
+                         testing::Values(ColourCase{0xFFFFFFFFu, 0xFFFFFFu}, ColourCase{0xFF20C040u, 0x20C040u},
+                                         ColourCase{0x64FFFFFFu, 0x646464u}, ColourCase{0x00FFFFFFu, 0x000000u}));
+
+TEST(FontEngine, TranslucentBlackShadowDarkensWhiteToSixtyPercent) {
+  FacePtr face = Open(kGothic, 32);
+  ASSERT_NE(face, nullptr);
+  TestSurface canvas(40, 40);
+  for (uint32_t& pixel : canvas.pixels) pixel = 0xFFFFFFFFu;
+  fontengine::DrawText(face.get(), canvas.surface, 0, 0, U"■", 0x64000000u);
+  EXPECT_NEAR(static_cast<int>(canvas.At(16, 16) & 0xFF), 155, 1);
+}
+
+TEST(FontEngine, TextPastTheSurfaceEdgesIsCutByTheSurfaceOnly) {
+  FacePtr face = Open(kGothic, 16);
+  ASSERT_NE(face, nullptr);
+  TestSurface whole(64, 32);
+  fontengine::DrawText(face.get(), whole.surface, 8, 8, U"表示", 0xFFFFFFFFu);
+  TestSurface cut(64, 32);
+  fontengine::DrawText(face.get(), cut.surface, -8, -8, U"表示", 0xFFFFFFFFu);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 24; ++x) ASSERT_EQ(cut.At(x, y), whole.At(x + 16, y + 16)) << x << "," << y;
+  }
+  TestSurface far(16, 16);
+  fontengine::DrawText(face.get(), far.surface, 1000, -1000, U"表示", 0xFFFFFFFFu);
+  EXPECT_TRUE(FindInk(far.surface).Empty());
+}
+
+TEST(FontEngine, BoldIsSynthesisedAndLaysDownMoreInk) {
+  FacePtr regular = Open(kGothic, 16, 0);
+  FacePtr bold = Open(kGothic, 16, 700);
+  ASSERT_NE(regular, nullptr);
+  ASSERT_NE(bold, nullptr);
+  EXPECT_FALSE(fontengine::SynthesisedBold(regular.get()));
+  EXPECT_TRUE(fontengine::SynthesisedBold(bold.get()));
+  std::u32string text = U"クリックしてスタート";
+  TestSurface regularCanvas(200, 20), boldCanvas(200, 20);
+  fontengine::DrawText(regular.get(), regularCanvas.surface, 0, 0, text, 0xFFFFFFFFu);
+  fontengine::DrawText(bold.get(), boldCanvas.surface, 0, 0, text, 0xFFFFFFFFu);
+  EXPECT_GT(FindInk(boldCanvas.surface).total, FindInk(regularCanvas.surface).total * 6 / 5);
+  EXPECT_EQ(fontengine::MeasureText(bold.get(), text).width,
+            fontengine::MeasureText(regular.get(), text).width + static_cast<int>(text.size()));
+}
+
+TEST(FontEngine, WeightBelowSixHundredIsNotEmboldened) {
+  FacePtr face = Open(kGothic, 16, 500);
+  ASSERT_NE(face, nullptr);
+  EXPECT_FALSE(fontengine::SynthesisedBold(face.get()));
+}
+
+TEST(FontEngine, GlyphsAreRasterisedOncePerFace) {
+  FacePtr face = Open(kGothic, 16);
+  ASSERT_NE(face, nullptr);
+  TestSurface canvas(100, 20);
+  uint64_t before = fontengine::RasterisedGlyphCount();
+  fontengine::DrawText(face.get(), canvas.surface, 0, 0, U"ソ表ソ", 0xFFFFFFFFu);
+  uint64_t afterFirst = fontengine::RasterisedGlyphCount();
+  EXPECT_EQ(afterFirst - before, 2u);
+  fontengine::DrawText(face.get(), canvas.surface, 0, 0, U"ソ表ソ", 0xFFFFFFFFu);
+  fontengine::MeasureText(face.get(), U"表ソ");
+  EXPECT_EQ(fontengine::RasterisedGlyphCount(), afterFirst);
+}
+
+TEST(FontEngine, EmHeightGivesACellTallerThanTheEm) {
+  FontDescription description;
+  description.faceName = kProportionalGothic;
+  description.cellHeight = 12;
+  description.heightIsEm = true;
+  description.japanese = true;
+  FacePtr face(fontengine::OpenFace(description));
+  ASSERT_NE(face, nullptr);
+  EXPECT_GE(fontengine::CellHeight(face.get()), 12);
+  EXPECT_LE(fontengine::CellHeight(face.get()), 15);
+  EXPECT_GE(fontengine::MeasureText(face.get(), U"画").width, 11);
+}
+
+TEST(FontEngine, NullFaceMeasuresAndDrawsNothing) {
+  TestSurface canvas(16, 16);
+  EXPECT_EQ(fontengine::DrawText(nullptr, canvas.surface, 0, 0, U"表", 0xFFFFFFFFu), 0);
+  EXPECT_EQ(fontengine::MeasureText(nullptr, U"表").width, 0);
+  EXPECT_EQ(fontengine::CellHeight(nullptr), 0);
+  EXPECT_TRUE(FindInk(canvas.surface).Empty());
+  fontengine::CloseFace(nullptr);
+}
+
+TEST(FontEngine, WithoutAnyInstalledFontNoFaceOpens) {
+  NoFontsInstalled noFonts;
+  EXPECT_EQ(Open(kGothic, 16), nullptr);
+  EXPECT_EQ(Open("", 12, 0, false), nullptr);
+}
+
+TEST(FontEngine, FontsComeBackWhenTheConfigurationIsRestored) {
+  { NoFontsInstalled noFonts; }
+  EXPECT_NE(Open(kGothic, 16), nullptr);
+}
+
+}  // namespace
