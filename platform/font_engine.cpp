@@ -96,6 +96,10 @@ struct Match {
 // Matches a pattern of `families` (in order of preference) with the
 // description's weight, size and language; false when nothing is installed.
 bool MatchFont(const std::vector<std::string>& families, const FontDescription& description, Match& match) {
+  // fontconfig's configuration is given back at exit, so that leak checkers
+  // do not report the blocks it keeps for the whole run.
+  static const bool releasedAtExit = std::atexit(FcFini) == 0;
+  (void)releasedAtExit;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
   for (const std::string& family : families)
