@@ -240,6 +240,9 @@ void DrawCursor(Image& img, int ox, int oy) {
 void DrawArrow(Image& img, int ox, int oy) {
   Mask m(16, 32);
   raster::AddPolygon(m, {{8, 0.5}, {15, 12.5}, {10.5, 12.5}, {10.5, 30.5}, {5.5, 30.5}, {5.5, 12.5}, {1, 12.5}});
+  // Mirror the left half, so that pixels on the slanted edges match exactly.
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 8; ++x) m.Put(15 - x, y, m.Has(x, y));
   raster::Paint(img, ox, oy, m, [](int x, int) { return x < 8 ? kWhite : kLightGrey; }, kOutline);
 }
 
