@@ -1,0 +1,117 @@
+// The SDL sound output: SDL2_mixer with one mixer channel per sound buffer.
+// Each channel's samples are converted to the device's format when the
+// buffer is written, so playing is only a start of the channel.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "platform/audio_device.h"
+
+namespace audio_device {
+namespace {
+
+struct ChannelSound {
+  std::vector<Uint8> converted;  // in the device's format
+  uint32_t sourceFrameBytes = 1;
+  uint32_t sourceRate = 1;
+  Mix_Chunk chunk{};  // points into `converted`; the mixer never frees it
+};
+
+int openCount = 0;
+int deviceRate = 0;
+Uint16 deviceFormat = 0;
+int deviceChannels = 0;
+// A deque: growing it keeps every chunk where the mixer last saw it.
+std::deque<ChannelSound> sounds;
+
+uint32_t DeviceFrameBytes() { return static_cast<uint32_t>(SDL_AUDIO_BITSIZE(deviceFormat) / 8 * deviceChannels); }
+
+ChannelSound& SoundOf(int channel) {
+  if (sounds.size() <= static_cast<size_t>(channel)) {
+    sounds.resize(static_cast<size_t>(channel) + 1);
+    Mix_AllocateChannels(channel + 1);
+  }
+  return sounds[static_cast<size_t>(channel)];
+}
+
+}  // namespace
+
+bool Open() {
+  if (openCount > 0) {
+    ++openCount;
+    return true;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  Mix_QuerySpec(&deviceRate, &deviceFormat, &deviceChannels);
+  Mix_AllocateChannels(0);
+  openCount = 1;
+  return true;
+}
+
+void Close() {
+  if (openCount == 0 || --openCount > 0) return;
+  Mix_HaltChannel(-1);
+  sounds.clear();
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SetSound(int channel, const uint8_t* samples, uint32_t bytes, const WAVEFORMATEX& format) {
+  if (openCount == 0) return;
+  ChannelSound& sound = SoundOf(channel);
+  Mix_HaltChannel(channel);
+  sound.converted.clear();
+  sound.chunk = Mix_Chunk{};
+  sound.sourceFrameBytes = format.nBlockAlign;
+  sound.sourceRate = format.nSamplesPerSec;
+
+  SDL_AudioCVT cvt;
+  SDL_AudioFormat sourceFormat = format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+  if (SDL_BuildAudioCVT(&cvt, sourceFormat, static_cast<Uint8>(format.nChannels),
+                        static_cast<int>(format.nSamplesPerSec), deviceFormat, static_cast<Uint8>(deviceChannels),
+                        deviceRate) < 0)
+    return;
+  // Only whole sample frames are converted: a trailing partial frame is not
+  // a sound.
+  uint32_t wholeBytes = bytes - bytes % format.nBlockAlign;
+  if (wholeBytes == 0) return;
+  cvt.len = static_cast<int>(wholeBytes);
+  sound.converted.resize(static_cast<size_t>(wholeBytes) * static_cast<size_t>(cvt.len_mult));
+  std::memcpy(sound.converted.data(), samples, wholeBytes);
+  cvt.buf = sound.converted.data();
+  if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+    sound.converted.clear();
+    return;
+  }
+  sound.converted.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+}
+
+void Play(int channel, uint32_t offset, bool looping) {
+  if (openCount == 0) return;
+  ChannelSound& sound = SoundOf(channel);
+  // The start frame, scaled from the buffer's rate to the device's.
+  uint64_t frame = offset / sound.sourceFrameBytes;
+  uint64_t deviceByte = frame * static_cast<uint64_t>(deviceRate) / sound.sourceRate * DeviceFrameBytes();
+  if (deviceByte >= sound.converted.size()) return;
+  Mix_HaltChannel(channel);
+  sound.chunk.allocated = 0;
+  sound.chunk.abuf = sound.converted.data() + deviceByte;
+  sound.chunk.alen = static_cast<Uint32>(sound.converted.size() - deviceByte);
+  sound.chunk.volume = MIX_MAX_VOLUME;
+  Mix_PlayChannel(channel, &sound.chunk, looping ? -1 : 0);
+}
+
+void Clear(int channel) {
+  if (openCount == 0 || sounds.size() <= static_cast<size_t>(channel)) return;
+  Mix_HaltChannel(channel);
+  sounds[static_cast<size_t>(channel)] = ChannelSound{};
+}
+
+}  // namespace audio_device
