@@ -1,7 +1,8 @@
 // Looks at the atlas the way the game shows it: writes the atlas itself and
 // a mock game screen (sky, ground strip, thrower with the brick in hand,
 // bricks at rest and in flight, a puff, the title over its veil, the arrow
-// tinted blue and red, the cursor), both scaled 2:1, as PNG files.
+// tinted blue and red, the cursor), both scaled 2:1, and the window icons
+// scaled 4:1, as PNG files.
 //   preview_atlas [ATLAS.bmp] [OUTPUT-FOLDER]    (defaults: res/image.bmp /tmp)
 // A quick look only: sampling is nearest-texel, not the game's filter.
 #include <SDL.h>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+#include "res/icon_pixels.inc"
 
 struct Picture {
   int width = 0, height = 0;
@@ -88,7 +91,7 @@ void DrawObject(Picture& screen, const Picture& atlas, float x, float height, fl
   DrawSprite(screen, atlas, x - cx, 220 - height - cy, scale, cx, cy, angle, tint, left, top, w, h);
 }
 
-bool WritePng2x(const std::string& path, const Picture& p) {
+bool WritePng(const std::string& path, const Picture& p, int scale) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     std::perror(path.c_str());
@@ -102,13 +105,13 @@ bool WritePng2x(const std::string& path, const Picture& p) {
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, png_uint_32(p.width * 2), png_uint_32(p.height * 2), 8, PNG_COLOR_TYPE_RGB,
+  png_set_IHDR(png, info, png_uint_32(p.width * scale), png_uint_32(p.height * scale), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<png_byte> row(size_t(p.width) * 6);
-  for (int y = 0; y < p.height * 2; ++y) {
-    for (int x = 0; x < p.width * 2; ++x) {
-      const uint32_t c = p.At(x / 2, y / 2);
+  std::vector<png_byte> row(size_t(p.width) * size_t(scale) * 3);
+  for (int y = 0; y < p.height * scale; ++y) {
+    for (int x = 0; x < p.width * scale; ++x) {
+      const uint32_t c = p.At(x / scale, y / scale);
       row[size_t(x) * 3 + 0] = png_byte(c >> 16);
       row[size_t(x) * 3 + 1] = png_byte(c >> 8);
       row[size_t(x) * 3 + 2] = png_byte(c);
@@ -152,6 +155,19 @@ Picture MockScreen(const Picture& atlas) {
   return screen;
 }
 
+// Both window icons side by side on a grey board.
+Picture IconBoard() {
+  Picture board{52, 34, std::vector<uint32_t>(52 * 34, 0xFF404048)};
+  auto put = [&](const uint32_t* pixels, int size, int left) {
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        if (pixels[y * size + x] >> 24) board.argb[size_t(y + 1) * 52 + size_t(left + x)] = pixels[y * size + x];
+  };
+  put(kIcon32Pixels, 32, 1);
+  put(kIcon16Pixels, 16, 35);
+  return board;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +179,7 @@ int main(int argc, char** argv) {
   Picture board = atlas;
   for (uint32_t& c : board.argb)
     if (c == 0) c = 0xFF404048;
-  const bool ok = WritePng2x(folder + "atlas-2x.png", board) && WritePng2x(folder + "screen-2x.png", MockScreen(atlas));
+  const bool ok = WritePng(folder + "atlas-2x.png", board, 2) && WritePng(folder + "screen-2x.png", MockScreen(atlas), 2) &&
+                  WritePng(folder + "icons-4x.png", IconBoard(), 4);
   return ok ? 0 : 1;
 }
