@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ extern int32_t currentFrame;
 
 // Directory for one PNG per presented frame (empty: none).
 extern std::string pngDirectory;
+
+// The replay driver's hooks into the message loop (empty: none):
+// `beforePeek` runs at the start of every PeekMessageA, `queueEmpty` when
+// PeekMessageA finds no posted message (it may post or send some).
+extern std::function<void()> beforePeek;
+extern std::function<void()> queueEmpty;
 
 // Restores every value above to its start-of-program default.
 void ResetWorld();

@@ -1,0 +1,76 @@
+// The headless backend's windowing: windows exist only as records on a
+// desktop of fixed size, the cursor and the clock are the script's, the
+// replay driver feeds the message queue, and the screen-mode dialog answers
+// from headless::dialogChoice.
+#include "platform/dialog_manager.h"
+#include "platform/headless/headless.h"
+#include "platform/window_manager.h"
+
+namespace headless {
+
+std::function<void()> beforePeek;
+std::function<void()> queueEmpty;
+
+}  // namespace headless
+
+namespace backend {
+
+void WindowCreated(HWND) {}
+void WindowChanged(HWND) {}
+void WindowDestroyed(HWND) {}
+
+void BeforePeek() {
+  if (headless::beforePeek) headless::beforePeek();
+}
+
+void PumpEvents() {
+  if (headless::queueEmpty) headless::queueEmpty();
+}
+
+bool CursorScreenPosition(POINT* point) {
+  POINT origin{0, 0};
+  if (HWND window = wm::MainWindow()) origin = wm::ClientOrigin(window);
+  *point = POINT{origin.x + headless::cursorClient.x, origin.y + headless::cursorClient.y};
+  return true;
+}
+
+void SetSystemCursorVisible(bool) {}
+
+void ShowMessageBox(const char*, const char*) {}
+
+// The 9-point dialog font at 96 dpi: a 12-pixel cell, 6 pixels average width.
+DialogBaseUnits DialogUnitsFor(const DialogTemplate&) { return DialogBaseUnits{6, 12}; }
+
+// The scripted answer: 1 clicks 1002, 0 clicks 1003, 2 leaves the radio
+// buttons alone, then START (1006); -1 presses EXIT (1005). A dialog whose
+// procedure does not end on those clicks was never answered: -1.
+bool RunModalDialog(DialogState& dialog) {
+  auto click = [&](int id) {
+    if (!dialog.ended) dialogs::Click(dialog, dialogs::IndexOfId(dialog, id));
+  };
+  switch (headless::dialogChoice) {
+    case -1:
+      click(1005);
+      break;
+    case 0:
+      click(1003);
+      click(1006);
+      break;
+    case 1:
+      click(1002);
+      click(1006);
+      break;
+    default:
+      click(1006);
+      break;
+  }
+  return dialog.ended;
+}
+
+void Wait(DWORD) {}
+
+uint32_t CalendarTime() { return headless::calendarTime; }
+
+RECT DesktopRect() { return RECT{0, 0, headless::kDesktopWidth, headless::kDesktopHeight}; }
+
+}  // namespace backend
