@@ -1,0 +1,88 @@
+// Headless presentation: no display. The desktop is 1920 x 1080 at 60 Hz in
+// X8R8G8B8; every device type can be had (tests make them fail by fault
+// injection); the scripted device loss (headless::deviceLoss) decides the
+// cooperative level; a successful present is counted and, when
+// headless::pngDirectory is set, written as DIR/frame-NNNNNN.png
+// (headless::currentFrame, six digits) of the back buffer's colours.
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_present.h"
+#include "platform/presenter.h"
+
+namespace headless {
+int64_t presentedFrames = 0;
+}  // namespace headless
+
+namespace presenter {
+
+struct Presenter {};
+
+namespace {
+
+void WritePng(const Surface& backBuffer) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame-%06d.png", static_cast<int>(headless::currentFrame));
+  std::string path = headless::pngDirectory + name;
+  std::vector<uint8_t> rgb(static_cast<size_t>(backBuffer.width) * backBuffer.height * 3);
+  uint8_t* out = rgb.data();
+  for (int y = 0; y < backBuffer.height; ++y) {
+    const uint32_t* row = backBuffer.pixels + static_cast<ptrdiff_t>(y) * backBuffer.pitch;
+    for (int x = 0; x < backBuffer.width; ++x) {
+      *out++ = static_cast<uint8_t>(row[x] >> 16);
+      *out++ = static_cast<uint8_t>(row[x] >> 8);
+      *out++ = static_cast<uint8_t>(row[x]);
+    }
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(backBuffer.width);
+  image.height = static_cast<png_uint_32>(backBuffer.height);
+  image.format = PNG_FORMAT_RGB;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+    std::fprintf(stderr, "zorbena: cannot write %s: %s\n", path.c_str(), image.message);
+  }
+  png_image_free(&image);
+}
+
+}  // namespace
+
+bool DesktopDisplayMode(D3DDISPLAYMODE* mode) {
+  *mode = D3DDISPLAYMODE{headless::kDesktopWidth, headless::kDesktopHeight, 60, D3DFMT_X8R8G8B8};
+  return true;
+}
+
+Presenter* Open(HWND, D3DDEVTYPE, DWORD, const D3DPRESENT_PARAMETERS&) { return new Presenter; }
+
+HRESULT CooperativeLevel(Presenter*) {
+  switch (headless::deviceLoss) {
+    case headless::DeviceLoss::Lost:
+      return D3DERR_DEVICELOST;
+    case headless::DeviceLoss::NotReset:
+      return D3DERR_DEVICENOTRESET;
+    case headless::DeviceLoss::None:
+      break;
+  }
+  return D3D_OK;
+}
+
+HRESULT Reset(Presenter*, const D3DPRESENT_PARAMETERS&) {
+  if (headless::deviceLoss == headless::DeviceLoss::Lost) return D3DERR_DEVICELOST;
+  headless::deviceLoss = headless::DeviceLoss::None;
+  return D3D_OK;
+}
+
+HRESULT Present(Presenter*, const Surface& backBuffer) {
+  if (headless::deviceLoss != headless::DeviceLoss::None) return D3DERR_DEVICELOST;
+  ++headless::presentedFrames;
+  if (!headless::pngDirectory.empty()) WritePng(backBuffer);
+  return D3D_OK;
+}
+
+void Close(Presenter* presenter) { delete presenter; }
+
+}  // namespace presenter
