@@ -1,0 +1,241 @@
+// The SDL backend's windowing: one SDL window per top-level window, sized
+// to its client area at the client origin; SDL events turned into the
+// window messages of the queue; the cursor, the desktop and the clock.
+#include "platform/sdl/sdl_window.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "platform/resources.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_present.h"
+#include "platform/sdl/sdl_start.h"
+#include "platform/sjis.h"
+#include "platform/window_classes.h"
+#include "platform/window_manager.h"
+
+namespace {
+
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 240;
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+
+SDL_Window* SdlOf(HWND window) {
+  return wm::IsLiveWindow(window) ? static_cast<SDL_Window*>(window->backendData) : nullptr;
+}
+
+bool FullScreen(SDL_Window* window) { return SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN; }
+
+// The largest picture of the icon group (the 32 x 32 one).
+void SetIcon(SDL_Window* window, HICON icon) {
+  const IconGroup* group = wm::IconGroupOf(icon);
+  if (!group || group->imageCount < 1) return;
+  const IconImage* best = &group->images[0];
+  for (int i = 1; i < group->imageCount; ++i) {
+    if (group->images[i].width > best->width) best = &group->images[i];
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(best->pixels), best->width,
+                                                             best->height, 32, best->width * 4,
+                                                             SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
+// The window under an SDL window id, if it is one of ours and no dialog.
+HWND WindowOfId(Uint32 id) {
+  SDL_Window* sdlWindow = SDL_GetWindowFromID(id);
+  HWND main = wm::MainWindow();
+  return sdlWindow && SdlOf(main) == sdlWindow ? main : nullptr;
+}
+
+LPARAM ClientPointParam(int x, int y) {
+  return static_cast<LPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(x)) |
+                             static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16);
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& event) {
+  HWND window = WindowOfId(event.windowID);
+  if (!window) return;
+  switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      wm::SetApplicationActive(true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      wm::SetApplicationActive(false);
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      wm::Post(window, WM_CLOSE, 0, 0);
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      // Dragged by its caption: the record follows, frame around the client.
+      if (!FullScreen(SdlOf(window))) {
+        POINT origin = wm::ClientOrigin(window);
+        window->x += event.data1 - origin.x;
+        window->y += event.data2 - origin.y;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(event.window);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      HWND window = WindowOfId(event.key.windowID);
+      WPARAM key = VirtualKeyOf(event.key.keysym.sym);
+      if (!window || !key) break;
+      bool release = event.type == SDL_KEYUP;
+      wm::Post(window, release ? WM_KEYUP : WM_KEYDOWN, key, wm::KeyMessageParam(key, event.key.repeat != 0, release));
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      HWND window = WindowOfId(event.button.windowID);
+      if (!window) break;
+      bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      UINT message;
+      WPARAM held;
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        held = down ? MK_LBUTTON : 0;
+      } else if (event.button.button == SDL_BUTTON_RIGHT) {
+        message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        held = down ? MK_RBUTTON : 0;
+      } else {
+        break;
+      }
+      wm::Post(window, message, held, ClientPointParam(event.button.x, event.button.y));
+      break;
+    }
+    case SDL_QUIT:
+      if (HWND window = wm::MainWindow()) wm::Post(window, WM_CLOSE, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+SDL_Window* SdlWindowOf(HWND window) { return SdlOf(window); }
+
+bool StartSdlBackend() {
+  // The first click on an unfocused window is a click too, as on Windows.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "zorbena: cannot open a display: %s\n", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void StopSdlBackend() {
+  wm::ResetWindowManager();
+  SDL_Quit();
+}
+
+namespace backend {
+
+// Dialog windows get their SDL window from the dialog's own modal loop.
+void WindowCreated(HWND window) {
+  if (window->dialog) return;
+  POINT origin = wm::ClientOrigin(window);
+  int width = wm::ClientWidth(window), height = wm::ClientHeight(window);
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (window->visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+  SDL_Window* sdlWindow = SDL_CreateWindow(ShiftJisToUtf8(window->title).c_str(), origin.x, origin.y,
+                                           width > 0 ? width : 1, height > 0 ? height : 1, flags);
+  if (!sdlWindow) return;
+  SetIcon(sdlWindow, window->icon);
+  window->backendData = sdlWindow;
+}
+
+// While a full-screen device shows the window, SDL keeps the windowed
+// placement for when it leaves full screen.
+void WindowChanged(HWND window) {
+  SDL_Window* sdlWindow = SdlOf(window);
+  if (!sdlWindow) return;
+  POINT origin = wm::ClientOrigin(window);
+  int width = wm::ClientWidth(window), height = wm::ClientHeight(window);
+  SDL_SetWindowSize(sdlWindow, width > 0 ? width : 1, height > 0 ? height : 1);
+  SDL_SetWindowPosition(sdlWindow, origin.x, origin.y);
+  if (window->visible) {
+    SDL_ShowWindow(sdlWindow);
+  } else {
+    SDL_HideWindow(sdlWindow);
+  }
+}
+
+void WindowDestroyed(HWND window) {
+  if (auto* sdlWindow = static_cast<SDL_Window*>(window->backendData)) SDL_DestroyWindow(sdlWindow);
+  window->backendData = nullptr;
+}
+
+void BeforePeek() {}
+
+// Everything SDL has is turned into messages. While the application is
+// inactive the loop polls without end; a short wait for the next event
+// keeps that from burning a processor, and changes nothing the game sees.
+void PumpEvents() {
+  SDL_Event event;
+  bool any = false;
+  while (SDL_PollEvent(&event)) {
+    HandleEvent(event);
+    any = true;
+  }
+  if (!any && !wm::ApplicationActive() && SDL_WaitEventTimeout(&event, 10)) HandleEvent(event);
+}
+
+// Window-relative mouse position put at the client origin; in full screen
+// the picture's letterbox maps it onto the 320 x 240 display the game
+// believes in, clamped to the picture's edges.
+bool CursorScreenPosition(POINT* point) {
+  HWND main = wm::MainWindow();
+  SDL_Window* sdlWindow = SdlOf(main);
+  int x = 0, y = 0;
+  if (!sdlWindow) {
+    SDL_GetGlobalMouseState(&x, &y);
+    *point = POINT{x, y};
+    return true;
+  }
+  if (SDL_GetMouseFocus() == sdlWindow) {
+    SDL_GetMouseState(&x, &y);
+  } else {
+    int windowX = 0, windowY = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_GetWindowPosition(sdlWindow, &windowX, &windowY);
+    x -= windowX;
+    y -= windowY;
+  }
+  SDL_Rect viewport;
+  if (SdlPresentationViewport(sdlWindow, &viewport) && viewport.w > 0 && viewport.h > 0) {
+    int px = static_cast<int>((static_cast<long long>(x) - viewport.x) * kPictureWidth / viewport.w);
+    int py = static_cast<int>((static_cast<long long>(y) - viewport.y) * kPictureHeight / viewport.h);
+    *point = POINT{px < 0 ? 0 : px >= kPictureWidth ? kPictureWidth - 1 : px,
+                   py < 0 ? 0 : py >= kPictureHeight ? kPictureHeight - 1 : py};
+    return true;
+  }
+  POINT origin = wm::ClientOrigin(main);
+  *point = POINT{origin.x + x, origin.y + y};
+  return true;
+}
+
+void SetSystemCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void Wait(DWORD milliseconds) { SDL_Delay(milliseconds); }
+
+uint32_t CalendarTime() { return static_cast<uint32_t>(std::time(nullptr)); }
+
+RECT DesktopRect() {
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) return RECT{0, 0, 640, 480};
+  return RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+}
+
+}  // namespace backend
