@@ -16,20 +16,36 @@ bool IsPartner(const ObjectRecord& self, const ObjectRecord& other) {
   return other.kind == Fragment && self.height == 0.0f;
 }
 
-bool Overlaps(const ObjectRecord& self, const ObjectRecord& other) {
-  return self.x - HalfWidth(self) < other.x + HalfWidth(other) &&
-         self.x + HalfWidth(self) > other.x - HalfWidth(other) &&
-         self.height - HalfHeight(self) < other.height + HalfHeight(other) &&
-         self.height + HalfHeight(self) > other.height - HalfHeight(other);
+// The caller's box, worked out once per call.
+struct Box {
+  float left;
+  float right;
+  float bottom;
+  float top;
+};
+
+Box BoxOf(const ObjectRecord& object) {
+  float halfWidth = HalfWidth(object);
+  float halfHeight = HalfHeight(object);
+  return {object.x - halfWidth, object.x + halfWidth, object.height - halfHeight, object.height + halfHeight};
+}
+
+// Strict on all four sides: boxes that only touch do not overlap.
+bool Overlaps(const Box& self, const ObjectRecord& other) {
+  float halfWidth = HalfWidth(other);
+  float halfHeight = HalfHeight(other);
+  return self.left < other.x + halfWidth && self.right > other.x - halfWidth &&
+         self.bottom < other.height + halfHeight && self.top > other.height - halfHeight;
 }
 
 }  // namespace
 
 bool TestBrickCollision(int32_t self) {
   ObjectRecord& caller = ObjectTable[self];
+  Box box = BoxOf(caller);
   for (int32_t slot = 0; slot < kObjectSlotCount; ++slot) {
     ObjectRecord& partner = ObjectTable[slot];
-    if (slot == self || !partner.active || !IsPartner(caller, partner) || !Overlaps(caller, partner)) {
+    if (slot == self || !partner.active || !IsPartner(caller, partner) || !Overlaps(box, partner)) {
       continue;
     }
     caller.x = caller.x - caller.velX;

@@ -5,13 +5,14 @@
 
 namespace {
 
-// Rounds to float the exact value that lies on the errorSign side of the
-// double `rounded` (errorSign -1, 0 or +1). A plain conversion is right
-// except where `rounded` sits exactly halfway between two floats: there the
-// error decides, and only a true tie goes to even.
-float RoundOnce(double rounded, int errorSign) {
+// Rounds to float the exact value that the double `rounded` approximates. A
+// plain conversion is right except where `rounded` sits exactly halfway
+// between two floats: there the sign of the exact error (-1, 0 or +1, asked
+// of errorSign only then) decides, and only a true tie goes to even.
+template <typename ErrorSign>
+float RoundOnce(double rounded, ErrorSign errorSign) {
   float nearest = static_cast<float>(rounded);
-  if (errorSign == 0 || !std::isfinite(rounded) || static_cast<double>(nearest) == rounded) {
+  if (!std::isfinite(rounded) || static_cast<double>(nearest) == rounded) {
     return nearest;
   }
   float infinity = std::numeric_limits<float>::infinity();
@@ -20,7 +21,11 @@ float RoundOnce(double rounded, int errorSign) {
   if (rounded != halfway) {
     return nearest;
   }
-  return errorSign > 0 ? std::fmax(nearest, other) : std::fmin(nearest, other);
+  int sign = errorSign();
+  if (sign == 0) {
+    return nearest;
+  }
+  return sign > 0 ? std::fmax(nearest, other) : std::fmin(nearest, other);
 }
 
 int SignOf(double value) { return (value > 0) - (value < 0); }
@@ -29,26 +34,23 @@ int SignOf(double value) { return (value > 0) - (value < 0); }
 
 float AddD(double a, double b) {
   double sum = a + b;
-  double bPart = sum - a;
-  double error = (a - (sum - bPart)) + (b - bPart);
-  return RoundOnce(sum, SignOf(error));
+  return RoundOnce(sum, [=] {
+    double bPart = sum - a;
+    return SignOf((a - (sum - bPart)) + (b - bPart));
+  });
 }
 
 float SubD(double a, double b) { return AddD(a, -b); }
 
 float MulD(double a, double b) {
   double product = a * b;
-  return RoundOnce(product, SignOf(std::fma(a, b, -product)));
+  return RoundOnce(product, [=] { return SignOf(std::fma(a, b, -product)); });
 }
 
 float DivD(double a, double b) {
   double quotient = a / b;
-  if (!std::isfinite(quotient)) {
-    return static_cast<float>(quotient);
-  }
   // a - quotient * b is exact; the true quotient lies on its side times b's sign.
-  double remainder = std::fma(-quotient, b, a);
-  return RoundOnce(quotient, SignOf(remainder) * SignOf(b));
+  return RoundOnce(quotient, [=] { return SignOf(std::fma(-quotient, b, a)) * SignOf(b); });
 }
 
 float Atan2F(float y, float x) { return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))); }
