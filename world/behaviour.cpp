@@ -26,15 +26,15 @@ void RecordMotion(const ObjectRecord& object) {
   }
   if (static_cast<float>(RoundStats.flightFrontX) < object.x && object.velX != 0 && object.velHeight != 0 &&
       object.height > 0) {
-    RoundStats.flightFrontX = static_cast<int32_t>(object.x);
+    RoundStats.flightFrontX = TruncateToInt32(object.x);
   }
   if (static_cast<float>(RoundStats.furthestX) < object.x) {
-    RoundStats.furthestX = static_cast<int32_t>(object.x);
+    RoundStats.furthestX = TruncateToInt32(object.x);
   }
 }
 
 // Slows with every counted contact and stops at eight.
-void Spin(ObjectRecord& object) { object.rotation = object.rotation - MulD(8 - object.hits, 0.02); }
+void Spin(ObjectRecord& object) { object.rotation = object.rotation - MulD(WrappingSub(8, object.hits), 0.02); }
 
 void Move(ObjectRecord& object) {
   object.velHeight = SubD(object.velHeight, 0.2);
@@ -168,7 +168,7 @@ void StepFragment(int32_t slot) {
     } else {
       PlaySoundEffect(kBounceSound);
     }
-    fragment.hits = fragment.hits + 1;
+    fragment.hits = WrappingAdd(fragment.hits, 1);
   }
   SetObjectSprite(slot, fragment.x, fragment.height, fragment.depth, fragment.scaleX, fragment.scaleY,
                   fragment.rotation, 0, kOpaqueWhite, 225, 1, 14, 14);

@@ -50,10 +50,10 @@ bool TestBrickCollision(int32_t self) {
     }
     caller.x = caller.x - caller.velX;
     caller.height = caller.height - caller.velHeight;
-    int32_t taken = static_cast<int32_t>(partner.velX);
+    int32_t taken = TruncateToInt32(partner.velX);
     partner.velX = MulD(caller.velX, 1.5);
     caller.velX = static_cast<float>(taken);
-    taken = static_cast<int32_t>(partner.velHeight);
+    taken = TruncateToInt32(partner.velHeight);
     partner.velHeight = caller.velHeight;
     caller.velHeight = static_cast<float>(taken);
     return true;

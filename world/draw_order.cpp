@@ -13,7 +13,7 @@ constexpr int32_t kDeepestKey = 1024;
 constexpr int32_t kMaxPasses = 1024;
 constexpr float kGroundLineY = 220.0f;
 
-int32_t DepthKey(const ObjectRecord& object) { return static_cast<int32_t>(object.depth); }
+int32_t DepthKey(const ObjectRecord& object) { return TruncateToInt32(object.depth); }
 
 void DrawObject(const ObjectRecord& object) {
   float halfWidth = MulD(MulD(object.srcWidth, object.scaleX), 0.5);

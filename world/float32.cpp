@@ -58,3 +58,18 @@ float Atan2F(float y, float x) { return static_cast<float>(std::atan2(static_cas
 float SinF(float radians) { return static_cast<float>(std::sin(static_cast<double>(radians))); }
 
 float CosF(float radians) { return static_cast<float>(std::cos(static_cast<double>(radians))); }
+
+int32_t TruncateToInt32(float value) {
+  // 2^31 is exactly representable; every float below it in size truncates into range.
+  constexpr float kLimit = 2147483648.0f;
+  if (!(value > -kLimit - 1.0f && value < kLimit)) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+int32_t WrappingAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+int32_t WrappingSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}

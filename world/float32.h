@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cstdint>
 
 static_assert(FLT_EVAL_METHOD == 0, "float expressions must be evaluated in float");
 
@@ -24,3 +25,13 @@ float DivD(double a, double b);
 float Atan2F(float y, float x);
 float SinF(float radians);
 float CosF(float radians);
+
+// Float to integer, truncated toward zero. A value outside the 32-bit range,
+// or NaN, gives INT32_MIN, as the processor's conversion does, instead of
+// undefined behaviour.
+int32_t TruncateToInt32(float value);
+
+// 32-bit integer addition wrapping around as the processor's does, for the
+// counters that nothing bounds.
+int32_t WrappingAdd(int32_t a, int32_t b);
+int32_t WrappingSub(int32_t a, int32_t b);

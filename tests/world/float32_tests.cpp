@@ -172,3 +172,28 @@ TEST(Float32, TranscendentalsRoundTheDoubleResult) {
 }
 
 }  // namespace
+
+TEST(Float32, TruncationIsTowardZeroAndOutOfRangeGivesTheProcessorsIndefinite) {
+  struct Case {
+    float value;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {10.9f, 10},
+      {-0.7f, 0},
+      {-1.5f, -1},
+      {2147483520.0f, 2147483520},  // the largest float below 2^31
+      {-2147483648.0f, INT32_MIN},
+      {2147483648.0f, INT32_MIN},
+      {-3.0e9f, INT32_MIN},
+      {std::numeric_limits<float>::infinity(), INT32_MIN},
+      {std::numeric_limits<float>::quiet_NaN(), INT32_MIN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TruncateToInt32(c.value), c.expected) << c.value;
+}
+
+TEST(Float32, UnboundedCountersWrapAround) {
+  EXPECT_EQ(WrappingAdd(INT32_MAX, 1), INT32_MIN);
+  EXPECT_EQ(WrappingSub(8, INT32_MIN), INT32_MIN + 8);
+  EXPECT_EQ(WrappingAdd(41, 1), 42);
+}
