@@ -99,14 +99,12 @@ void FillRun(uint32_t* row, int begin, int end, uint32_t colour) {
     return;
   }
   uint32_t inverse = 255 - a;
-  uint32_t premultiplied[4];
-  for (int k = 0; k < 4; ++k) premultiplied[k] = ((colour >> (8 * k)) & 0xFF) * a;
+  uint32_t redBlue = (colour & 0x00FF00FFu) * a;
+  uint32_t alphaGreen = ((colour >> 8) & 0x00FF00FFu) * a;
   for (int i = begin; i < end; ++i) {
     uint32_t old = row[i];
-    uint32_t result = 0;
-    for (int k = 0; k < 4; ++k) {
-      result |= Div255(premultiplied[k] + ((old >> (8 * k)) & 0xFF) * inverse) << (8 * k);
-    }
+    uint32_t result = Div255Pair(redBlue + (old & 0x00FF00FFu) * inverse) |
+                      (Div255Pair(alphaGreen + ((old >> 8) & 0x00FF00FFu) * inverse) << 8);
     row[i] = Store<Rgb565>(result);
   }
 }

@@ -27,21 +27,27 @@ inline uint32_t Div255(uint32_t x) {
   return (x + (x >> 8)) >> 8;
 }
 
-// `colour` (straight alpha) over `old`.
+// Div255 of two 16-bit lanes at once (bits 0-15 and 16-31, each at most
+// 255 * 255): the lanes never carry into each other.
+inline uint32_t Div255Pair(uint32_t lanes) {
+  lanes += 0x00800080u;
+  return ((lanes + ((lanes >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// `colour` (straight alpha) over `old`: red with blue and alpha with green
+// are blended two channels to a 32-bit word.
 inline uint32_t BlendPixel(uint32_t old, uint32_t colour) {
   uint32_t a = colour >> 24;
   uint32_t inverse = 255 - a;
-  uint32_t result = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    uint32_t s = (colour >> shift) & 0xFF;
-    uint32_t d = (old >> shift) & 0xFF;
-    result |= Div255(s * a + d * inverse) << shift;
-  }
-  return result;
+  uint32_t redBlue = (colour & 0x00FF00FFu) * a + (old & 0x00FF00FFu) * inverse;
+  uint32_t alphaGreen = ((colour >> 8) & 0x00FF00FFu) * a + ((old >> 8) & 0x00FF00FFu) * inverse;
+  return Div255Pair(redBlue) | (Div255Pair(alphaGreen) << 8);
 }
 
 // Every channel of `texel` times the same channel of `tint`, as fractions of 255.
 inline uint32_t TintPixel(uint32_t texel, uint32_t tint) {
+  // A white tint leaves red, green and blue as they are (Div255(c * 255) = c).
+  if ((tint & 0x00FFFFFFu) == 0x00FFFFFFu) return (texel & 0x00FFFFFFu) | (Div255((texel >> 24) * (tint >> 24)) << 24);
   uint32_t result = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     result |= Div255(((texel >> shift) & 0xFF) * ((tint >> shift) & 0xFF)) << shift;

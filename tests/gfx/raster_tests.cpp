@@ -55,6 +55,32 @@ TEST(RasterArithmetic, Div255RoundsToNearestOverTheWholeRange) {
   }
 }
 
+TEST(RasterArithmetic, BlendIsTheRoundedSourceOverOfEveryChannel) {
+  std::mt19937 random(11);
+  for (int i = 0; i < 100000; ++i) {
+    uint32_t old = static_cast<uint32_t>(random()), colour = static_cast<uint32_t>(random());
+    uint32_t a = colour >> 24, expected = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      uint32_t exact = Channel(colour, shift) * a + Channel(old, shift) * (255 - a);
+      expected |= ((2 * exact + 255) / 510) << shift;
+    }
+    ASSERT_EQ(raster::BlendPixel(old, colour), expected) << std::hex << old << " " << colour;
+  }
+}
+
+TEST(RasterArithmetic, TintMultipliesEveryChannel) {
+  std::mt19937 random(12);
+  for (int i = 0; i < 100000; ++i) {
+    uint32_t texel = static_cast<uint32_t>(random()), tint = static_cast<uint32_t>(random());
+    if (i % 2) tint |= 0x00FFFFFFu;  // the alpha-only tints of fades and veils
+    uint32_t expected = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      expected |= ((2 * Channel(texel, shift) * Channel(tint, shift) + 255) / 510) << shift;
+    }
+    ASSERT_EQ(raster::TintPixel(texel, tint), expected) << std::hex << texel << " " << tint;
+  }
+}
+
 TEST(RasterArithmetic, BlendAndTintEnds) {
   EXPECT_EQ(raster::BlendPixel(kBackground, 0xFF123456u), 0xFF123456u);
   EXPECT_EQ(raster::BlendPixel(kBackground, 0x00123456u), kBackground);
