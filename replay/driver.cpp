@@ -22,20 +22,22 @@ constexpr WPARAM MK_RBUTTON = 0x0002;
 // event posts its message and lets the loop handle it before the next one.
 class Feeder {
  public:
-  Feeder(const Script& script, bool dumpState) : script_(script), dumpState_(dumpState) {}
+  Feeder(const Script& script, const RunOptions& options) : script_(script), options_(options) {}
 
   void BeforePeek() {
-    if (frameRan_ && dumpState_) DumpState();
+    if (frameRan_ && options_.frameEnded) options_.frameEnded();
     frameRan_ = false;
   }
 
   void QueueEmpty() {
-    if (wm::QuitPending()) return;
     for (;;) {
       if (next_ < groupEnd_) {
         if (Apply(script_.events[next_++])) return;
         continue;
       }
+      // A quit is waiting (Esc, close, the last frame): the group it came
+      // in is finished; nothing later enters.
+      if (wm::QuitPending()) return;
       if (framesRun_ == script_.frames) {
         PostQuitMessage(0);
         return;
@@ -50,8 +52,9 @@ class Feeder {
       // Nothing is waiting and the application is active: the loop runs a frame now.
       headless::currentFrame = framesRun_;
       recorder::Frame(framesRun_);
-      ++framesRun_;
       frameRan_ = true;
+      if (options_.frameStarting) options_.frameStarting(framesRun_);
+      ++framesRun_;
       return;
     }
   }
@@ -121,7 +124,7 @@ class Feeder {
   }
 
   const Script& script_;
-  bool dumpState_;
+  const RunOptions& options_;
   size_t next_ = 0;
   size_t groupEnd_ = 0;
   int32_t framesRun_ = 0;
@@ -145,7 +148,7 @@ void StartAfresh(const Script& script, const RunOptions& options) {
 
 RunResult RunScript(const Script& script, const RunOptions& options) {
   StartAfresh(script, options);
-  Feeder feeder(script, options.dumpState);
+  Feeder feeder(script, options);
   headless::beforePeek = [&feeder] { feeder.BeforePeek(); };
   headless::queueEmpty = [&feeder] { feeder.QueueEmpty(); };
   RunResult result{false, ScriptError{0, ""}, 0};

@@ -2,6 +2,8 @@
 // backend, writing the frame trace through the recorder.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "replay/script.h"
@@ -9,8 +11,12 @@
 namespace replay {
 
 struct RunOptions {
-  bool dumpState = false;   // the stats, round and object lines after each frame
   std::string pngDirectory;  // empty: no pictures
+  // Called as each frame starts (after its `frame` line, before its input
+  // update) and after each frame's calls (at the next PeekMessageA, after
+  // the click flags are cleared); --state dumps the world there.
+  std::function<void(int32_t frame)> frameStarting;
+  std::function<void()> frameEnded;
 };
 
 struct RunResult {

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   const char* scriptPath = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--state") == 0) {
-      options.dumpState = true;
+      options.frameEnded = replay::DumpState;
     } else if (std::strcmp(argv[i], "--png") == 0) {
       if (++i >= argc) return Usage();
       options.pngDirectory = argv[i];

@@ -129,6 +129,9 @@ SDL_Window* SdlWindowOf(HWND window) { return SdlOf(window); }
 bool StartSdlBackend() {
   // The first click on an unfocused window is a click too, as on Windows.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // No capture while a button is held: a release outside the window is not
+  // the window's, so its held flag stays set.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "zorbena: cannot open a display: %s\n", SDL_GetError());
     return false;

@@ -1,0 +1,84 @@
+// The replay driver's fine points, run in this process.
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/trace_run.h"
+#include "platform/headless/headless.h"
+
+namespace {
+
+TEST(ReplayDriver, FramesZeroTracesOnlyThePlacement) {
+  EXPECT_EQ(RunTrace("frames 0\n0 keydown F1\n").trace, "displaymode 2\nexit 0\n");
+}
+
+TEST(ReplayDriver, ModeExitTracesOnlyTheExit) { EXPECT_EQ(RunTrace("mode exit\nframes 5\n").trace, "exit 0\n"); }
+
+TEST(ReplayDriver, FramesAreCountedAndTheQuitFollowsTheLast) {
+  TraceRun run = RunTrace("frames 3\n3 keydown F1\n9 close\n");
+  EXPECT_EQ(Only(run.trace, {"frame", "displaymode", "exit"}), "displaymode 2\nframe 0\nframe 1\nframe 2\nexit 0\n");
+  EXPECT_FALSE(run.result.refused);
+}
+
+TEST(ReplayDriver, InactiveTakesTheNextGroupWhateverItsNumber) {
+  TraceRun run = RunTrace("frames 12\n10 deactivate\n20 activate\n20 keydown F1\n");
+  std::string frames = Only(run.trace, {"frame", "displaymode"});
+  EXPECT_NE(frames.find("frame 9\ndisplaymode 0\nframe 10\nframe 11\n"), std::string::npos) << frames;
+}
+
+TEST(ReplayDriver, InactiveWithNothingLeftIsRefused) {
+  TraceRun run = RunTrace("frames 10\n2 ldown\n4 deactivate\n");
+  EXPECT_TRUE(run.result.refused);
+  EXPECT_EQ(run.result.error.line, 3);
+  EXPECT_EQ(Only(run.trace, {"exit"}), "");
+}
+
+TEST(ReplayDriver, AfterCloseTheRestOfTheGroupIsDropped) {
+  TraceRun run = RunTrace("frames 10\n2 close\n2 keydown F1\n");
+  EXPECT_EQ(Only(run.trace, {"frame", "displaymode", "exit"}), "displaymode 2\nframe 0\nframe 1\nexit 0\n");
+}
+
+TEST(ReplayDriver, AfterEscTheRestOfTheGroupIsHandled) {
+  TraceRun run = RunTrace("frames 10\n2 keydown Escape\n2 keydown F1\n");
+  EXPECT_EQ(Only(run.trace, {"frame", "reset", "displaymode", "exit"}),
+            "displaymode 2\nframe 0\nframe 1\nreset\ndisplaymode 0\nexit 0\n");
+}
+
+TEST(ReplayDriver, KeyStateFollowsItsPlaceInTheGroup) {
+  bool heldAtFrame1 = true, heldAtFrame2 = false;
+  replay::RunOptions options;
+  options.frameStarting = [&](int32_t frame) {
+    if (frame == 1) heldAtFrame1 = headless::keyboardState[0x2D] & 0x80;
+    if (frame == 2) heldAtFrame2 = headless::keyboardState[0x2D] & 0x80;
+  };
+  RunTrace("frames 3\n1 keydown X\n1 keyup X\n2 keydown X\n", options);
+  EXPECT_FALSE(heldAtFrame1);
+  EXPECT_TRUE(heldAtFrame2);
+}
+
+TEST(ReplayDriver, CursorStaysAtItsClientPixelAcrossModes) {
+  POINT relative{};
+  replay::RunOptions options;
+  options.frameStarting = [&](int32_t frame) {
+    if (frame != 2) return;
+    POINT cursor{}, origin{0, 0};
+    GetCursorPos(&cursor);
+    ClientToScreen(mainWindow, &origin);
+    relative = POINT{cursor.x - origin.x, cursor.y - origin.y};
+  };
+  RunTrace("frames 3\n0 move 17 33\n1 keydown F2\n", options);
+  EXPECT_EQ(relative.x, 17);
+  EXPECT_EQ(relative.y, 33);
+}
+
+TEST(ReplayDriver, StateLinesAfterEachFrame) {
+  replay::RunOptions options;
+  options.frameEnded = replay::DumpState;
+  TraceRun run = RunTrace("frames 2\n", options);
+  std::string lines = Only(run.trace, {"frame", "stats", "round", "exit"});
+  EXPECT_EQ(lines.substr(0, 8), "frame 0\n");
+  EXPECT_NE(lines.find("frame 1\nstats "), std::string::npos) << lines;
+  EXPECT_NE(lines.find("\nround "), std::string::npos);
+  EXPECT_EQ(Only(run.trace, {"stats"}).size() > 0, true);
+}
+
+}  // namespace
