@@ -1,6 +1,9 @@
 // The SDL backend's windowing: one SDL window per top-level window, sized
 // to its client area at the client origin; SDL events turned into the
 // window messages of the queue; the cursor, the desktop and the clock.
+// A window the user drags keeps its record's placement: the cursor is read
+// relative to the SDL window and put at the record's client origin, so the
+// game's client-relative mouse stays right wherever the window is.
 #include "platform/sdl/sdl_window.h"
 
 #include <cstdio>
@@ -24,8 +27,6 @@ constexpr WPARAM MK_RBUTTON = 0x0002;
 SDL_Window* SdlOf(HWND window) {
   return wm::IsLiveWindow(window) ? static_cast<SDL_Window*>(window->backendData) : nullptr;
 }
-
-bool FullScreen(SDL_Window* window) { return SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN; }
 
 // The largest picture of the icon group (the 32 x 32 one).
 void SetIcon(SDL_Window* window, HICON icon) {
@@ -68,13 +69,10 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_CLOSE:
       wm::Post(window, WM_CLOSE, 0, 0);
       break;
-    case SDL_WINDOWEVENT_MOVED:
-      // Dragged by its caption: the record follows, frame around the client.
-      if (!FullScreen(SdlOf(window))) {
-        POINT origin = wm::ClientOrigin(window);
-        window->x += event.data1 - origin.x;
-        window->y += event.data2 - origin.y;
-      }
+    case SDL_WINDOWEVENT_SHOWN:
+      // A placement made before the window was first mapped can be lost to
+      // the creation position: put it where the record says.
+      backend::WindowChanged(window);
       break;
     default:
       break;
