@@ -1,9 +1,9 @@
 // Headless presentation: no display. The desktop is 1920 x 1080 at 60 Hz in
 // X8R8G8B8; every device type can be had (tests make them fail by fault
 // injection); the scripted device loss (headless::deviceLoss) decides the
-// cooperative level; a successful present is counted and, when
-// headless::pngDirectory is set, written as DIR/frame-NNNNNN.png
-// (headless::currentFrame, six digits) of the back buffer's colours.
+// cooperative level; a successful present is counted; when
+// headless::pngDirectory is set, every present writes the back buffer's
+// colours as DIR/frame-NNNNNN.png (headless::currentFrame, six digits).
 #include <png.h>
 
 #include <cstdio>
@@ -76,10 +76,12 @@ HRESULT Reset(Presenter*, const D3DPRESENT_PARAMETERS&) {
   return D3D_OK;
 }
 
+// Every frame's picture is written, also while the device is lost: drawing
+// goes on then, only the presentation fails.
 HRESULT Present(Presenter*, const Surface& backBuffer) {
+  if (!headless::pngDirectory.empty()) WritePng(backBuffer);
   if (headless::deviceLoss != headless::DeviceLoss::None) return D3DERR_DEVICELOST;
   ++headless::presentedFrames;
-  if (!headless::pngDirectory.empty()) WritePng(backBuffer);
   return D3D_OK;
 }
 
