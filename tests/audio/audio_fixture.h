@@ -3,10 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "audio/music.h"
@@ -74,17 +77,20 @@ class AudioTest : public ::testing::Test {
     DestroyWindow(mainWindow);
     mainWindow = nullptr;
     CoUninitialize();
+    for (const std::string& path : written_) std::remove(path.c_str());
     fault::ClearAll();
     headless::ResetWorld();
   }
 
-  static std::string WriteFile(const std::string& name, const std::string& bytes) {
-    std::string path = ::testing::TempDir() + "zorbena_audio_" + name;
+  std::string WriteFile(const std::string& name, const std::string& bytes) {
+    // Named by process as well: ctest runs the tests side by side.
+    std::string path = ::testing::TempDir() + "zorbena_audio_" + std::to_string(getpid()) + "_" + name;
     std::ofstream(path, std::ios::binary) << bytes;
+    written_.push_back(path);
     return path;
   }
 
-  static std::string WaveFile(const std::string& name, const std::string& samples) {
+  std::string WaveFile(const std::string& name, const std::string& samples) {
     return WriteFile(name, Riff("WAVE", Fmt() + Chunk("data", samples)));
   }
 
@@ -100,4 +106,7 @@ class AudioTest : public ::testing::Test {
     SoundSlots[slot]->Unlock(region1, bytes1, region2, bytes2);
     return contents;
   }
+
+ private:
+  std::vector<std::string> written_;
 };

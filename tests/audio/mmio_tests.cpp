@@ -1,7 +1,9 @@
 // The RIFF reader under the multimedia file calls: chunk search inside the
 // parent, padding, and reads bounded by the file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/mmio.h"
@@ -17,11 +19,12 @@ class MmioTest : public ::testing::Test {
  protected:
   void TearDown() override {
     if (file_) mmioClose(file_, 0);
+    if (!path_.empty()) std::remove(path_.c_str());
   }
   void Open(const std::string& name, const std::string& bytes) {
-    const std::string path = ::testing::TempDir() + "zorbena_mmio_" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    file_ = mmioOpenA(path.c_str(), nullptr, MMIO_ALLOCBUF | MMIO_READ);
+    path_ = ::testing::TempDir() + "zorbena_mmio_" + std::to_string(getpid()) + "_" + name;
+    std::ofstream(path_, std::ios::binary) << bytes;
+    file_ = mmioOpenA(path_.c_str(), nullptr, MMIO_ALLOCBUF | MMIO_READ);
     ASSERT_NE(file_, nullptr);
   }
   MMRESULT DescendRiff(MMCKINFO& riff) {
@@ -35,6 +38,7 @@ class MmioTest : public ::testing::Test {
     return mmioDescend(file_, &chunk, &parent, MMIO_FINDCHUNK);
   }
   HMMIO file_ = nullptr;
+  std::string path_;
 };
 
 TEST_F(MmioTest, DescendsIntoTheFormAndItsChunks) {

@@ -1,9 +1,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -49,6 +51,7 @@ Recording PlayToDisk(const std::string& path, int slot, int plays) {
 
   std::ifstream file(path, std::ios::binary);
   std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::remove(path.c_str());
   recording.samples.resize(bytes.size() / 2);
   std::copy_n(bytes.data(), recording.samples.size() * 2, reinterpret_cast<char*>(recording.samples.data()));
   return recording;
@@ -88,7 +91,9 @@ Loudness Measure(const Recording& recording) {
   return loudness;
 }
 
-std::string TempFile(const char* name) { return ::testing::TempDir() + "zorbena_disk_" + name; }
+std::string TempFile(const char* name) {
+  return ::testing::TempDir() + "zorbena_disk_" + std::to_string(getpid()) + "_" + name;
+}
 
 TEST(DiskAudio, SlotThreeIsHeardForAboutTheLengthOfItsSound) {
   Recording recording = PlayToDisk(TempFile("once.raw"), 3, 1);
