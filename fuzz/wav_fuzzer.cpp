@@ -39,13 +39,6 @@ const std::string& InputPath() {
 
 }  // namespace
 
-void RemoveInputFile() { std::remove(InputPath().c_str()); }
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::atexit(RemoveInputFile);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* file = std::fopen(InputPath().c_str(), "wb");
   if (!file) return 0;
@@ -56,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InitSound();
   if (LoadSoundEffect(InputPath().c_str(), 3)) PlaySoundEffect(3);
   ReleaseSound();
+  std::remove(InputPath().c_str());
   return 0;
 }
