@@ -28,7 +28,10 @@ const std::string kHalMessage =
 const std::string kDeviceMessage = Utf8(u8"message \"DIRECT3Dデバイスの作成に失敗しました\"\n");
 const std::string kSpriteMessage = Utf8(u8"message \"スプライトの作成に失敗しました\"\n");
 
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "gfx_" + name; }
+// Named by process: ctest runs the tests of this program in parallel processes.
+std::string TempPath(const std::string& name) {
+  return ::testing::TempDir() + "gfx_" + std::to_string(getpid()) + "_" + name;
+}
 
 // Writes a BMP of `bitsPerPixel` (8, 24 or 32) from 0xAARRGGBB pixels.
 std::string WriteBitmap(const std::string& name, int width, int height, const std::vector<uint32_t>& pixels,
