@@ -1,0 +1,445 @@
+#!/usr/bin/env bash
+# End-to-end run of the real zorbena in its own Xvfb, driven with xdotool,
+# its window compared with zorbena-replay's frames of the same inputs and its
+# sound taken from SDL's disk audio driver.
+#
+#   e2e.sh ZORBENA ZORBENA_REPLAY E2E_PROBE SCENARIO
+#
+# SCENARIO is one of
+#   window      START clicked in the dialog; title, its click sound, a throw,
+#               F2/F1 between the two window modes, Esc
+#   focus       Return in the dialog; a throw frozen while another window has
+#               the focus; closed with WM_DELETE_WINDOW
+#   fullscreen  F1/F2 through all three modes and back on a 16:9 screen
+# Run from the source root (the game reads res/ from there).
+set -euo pipefail
+
+game=$(realpath "$1")
+replay=$(realpath "$2")
+probe=$(realpath "$3")
+scenario=$4
+
+# Client positions (mode 2 window pixels) where the mouse rests.
+readonly title_x=200 title_y=300   # the title: logical (100, 150)
+readonly aim_x=500 aim_y=200       # the aim: logical (250, 100), up and to the right
+# Frames of a replay whose title is clicked on the first frame of the prompt:
+# fade 0..51, prompt from 102, fade away 103..153, the round from 154.
+readonly prompt_frame=102
+readonly round_frame=154
+readonly press_frame=160
+readonly hold_spread=6   # frames either side of the measured hold
+
+work=$(mktemp -d /tmp/zorbena-e2e.XXXXXX)
+xvfb_pid=""
+game_pid=""
+decoy_pid=""
+
+cleanup() {
+  local status=$?
+  for pid in "$decoy_pid" "$game_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  if [ "$status" -eq 0 ]; then
+    rm -rf "$work"
+  else
+    echo "e2e: pictures and logs kept in $work" >&2
+  fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "e2e FAILED ($scenario): $*" >&2
+  exit 1
+}
+
+step() { echo "e2e ($scenario): $*"; }
+
+for tool in Xvfb xdotool xprop xwininfo; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+
+now_ms() { date +%s%3N; }
+
+# Polls COMMAND... every 50 ms until it succeeds or SECONDS pass.
+poll() {
+  local seconds=$1
+  shift
+  local deadline=$(($(now_ms) + seconds * 1000))
+  until "$@"; do
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# --- the X server -----------------------------------------------------------
+
+start_xvfb() {
+  local size=$1
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  poll 30 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  screen_width=${size%x*}
+  screen_height=${size#*x}
+  step "Xvfb $size on $DISPLAY"
+}
+
+# --- windows ----------------------------------------------------------------
+
+window_name() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+
+# The viewable window of the game whose _NET_WM_NAME is NAME, in $found.
+find_named() {
+  local name=$1 id
+  found=""
+  for id in $(xdotool search --pid "$game_pid" 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" || continue
+    if [ "$(window_name "$id")" = "$name" ]; then
+      found=$id
+      return 0
+    fi
+  done
+  return 1
+}
+
+wait_window() {
+  poll 60 find_named "$1" || fail "no window named \"$1\" appeared"
+  echo "$found"
+}
+
+# Sets $x $y $width $height of a window (its client area: no window manager).
+geometry() {
+  local info
+  info=$(xwininfo -id "$1")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  width=$(sed -n 's/.*Width: *//p' <<<"$info")
+  height=$(sed -n 's/.*Height: *//p' <<<"$info")
+}
+
+has_size() {
+  geometry "$1"
+  [ "$width x $height" = "$2" ]
+}
+
+focused_window() { xdotool getwindowfocus 2>/dev/null; }
+
+has_focus() { [ "$(focused_window)" = "$1" ]; }
+
+give_focus() {
+  local window=$1
+  [ "$(focused_window)" = "$window" ] && return 0
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  poll 10 has_focus "$window"
+}
+
+# --- the game ---------------------------------------------------------------
+
+start_game() {
+  audio="$work/audio.raw"
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" >"$work/game.log" 2>&1 &
+  game_pid=$!
+  dialog=$(wait_window "画面モードを選んで下さい")
+  geometry "$dialog"
+  step "dialog $dialog, ${width}x${height}"
+  poll 10 give_focus "$dialog" || fail "the dialog never had the focus"
+}
+
+# Waits for the game to end and checks its exit code.
+expect_exit() {
+  local code=$1
+  poll 30 eval '! kill -0 "$game_pid" 2>/dev/null' || fail "the game did not end"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=""
+  [ "$status" -eq "$code" ] || fail "exit code $status, wanted $code; log: $(cat "$work/game.log")"
+  step "exit code $status"
+}
+
+# The main window after the dialog, with the calendar second it was made in
+# bracketed by $seed_from..$seed_to (its creation seeds the random generator).
+take_main_window() {
+  main=$(wait_window " - ゾルベナ - ")
+  seed_to=$(date +%s)
+  poll 10 has_size "$main" "640 x 480" || fail "main window is ${width}x${height}, not 640x480"
+  poll 10 give_focus "$main" || fail "the main window never had the focus"
+  step "main window $main 640x480, name \" - ゾルベナ - \", seed in $seed_from..$seed_to"
+}
+
+# A press long enough for a frame to see it: a press and release between two
+# frames is no click (the release clears the flag before the frame runs).
+click() {
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+}
+
+# --- replays ----------------------------------------------------------------
+
+# Renders SCRIPT's frames into DIR.
+render() {
+  local script=$1 dir=$2
+  mkdir -p "$dir"
+  "$replay" --png "$dir" "$script" >"$dir.trace" || fail "zorbena-replay failed on $script"
+}
+
+frame_png() { printf '%s/frame-%06d.png' "$1" "$2"; }
+
+# The title with the prompt, the cursor at the title position.
+render_title() {
+  cat >"$work/title.replay" <<EOF
+mode 2
+frames $((prompt_frame + 2))
+0 move $title_x $title_y
+EOF
+  render "$work/title.replay" "$work/title"
+  title_ref=$(frame_png "$work/title" $((prompt_frame + 1)))
+}
+
+# The round's first aim, cursor at the aim position.
+render_aim() {
+  cat >"$work/aim.replay" <<EOF
+mode 2
+frames $((round_frame + 4))
+0 move $aim_x $aim_y
+$prompt_frame ldown
+$((prompt_frame + 1)) lup
+EOF
+  render "$work/aim.replay" "$work/aim"
+  aim_ref=$(frame_png "$work/aim" $((round_frame + 3)))
+}
+
+throw_script() {
+  local seed=$1 hold=$2 frames=$3
+  cat <<EOF
+seed $seed
+mode 2
+frames $frames
+0 move $aim_x $aim_y
+$prompt_frame ldown
+$((prompt_frame + 1)) lup
+$press_frame ldown
+$((press_frame + hold)) lup
+EOF
+}
+
+# Renders the throw of SEED held HOLD frames until it has rested for two
+# seconds; sets $throw_dir, $rest_ref (its last frame) and $throw_rest (the
+# first frame with nothing moving).
+render_throw() {
+  local seed=$1 hold=$2
+  throw_dir="$work/throw-$seed-$hold"
+  local frames=$((press_frame + hold + 3000))
+  throw_script "$seed" "$hold" "$frames" >"$throw_dir.state.replay"
+  # The frame on which the round is back to aiming (or out of bricks at rest).
+  local rest
+  rest=$("$replay" --state "$throw_dir.state.replay" | awk -v after=$((press_frame + hold)) '
+    /^frame / { frame = $2 }
+    /^stats / { moving = $4 }
+    /^round / { if (frame > after && moving == 0 && !found) { print frame; found = 1 } }')
+  [ -n "$rest" ] || fail "the replay of seed $seed hold $hold never rests"
+  throw_rest=$rest
+  frames=$((rest + 120))
+  throw_script "$seed" "$hold" "$frames" >"$throw_dir.replay"
+  render "$throw_dir.replay" "$throw_dir"
+  rest_ref=$(frame_png "$throw_dir" $((frames - 1)))
+  cmp -s "$rest_ref" "$(frame_png "$throw_dir" $((frames - 2)))" || fail "the replay $throw_dir does not hold still"
+}
+
+# --- checks -----------------------------------------------------------------
+
+# The title with its prompt, the mouse at the title position.
+check_title() {
+  xdotool mousemove --window "$main" $title_x $title_y
+  "$probe" wait-match "$main" 60000 "$work/title-shot.png" "$title_ref" >/dev/null ||
+    fail "the title with its prompt never showed"
+  step "title with the prompt equals replay frame $((prompt_frame + 1)) (2:1, blocks uniform)"
+}
+
+audio_reaches() { [ "$(stat -c %s "$audio")" -ge "$1" ]; }
+
+# The click on the prompt plays res/gon1.wav: the disk audio is silent up to
+# the click and loud after it.
+check_click_sound() {
+  local before after
+  before=$(stat -c %s "$audio")
+  click
+  # Half a second of 44.1 kHz 16-bit stereo after the click.
+  poll 30 audio_reaches $((before + 88200)) || fail "the disk audio stopped growing"
+  local quiet loud
+  quiet=$("$probe" rms "$audio" 0 "$before")
+  loud=$("$probe" rms "$audio" "$before" $((before + 88200)))
+  step "sound RMS before the click ${quiet% *}, after ${loud% *}"
+  [ "${quiet% *}" = "0.0" ] || fail "sound before the click (RMS ${quiet% *})"
+  awk -v rms="${loud% *}" 'BEGIN { exit !(rms >= 300) }' || fail "no sound after the click (RMS ${loud% *})"
+}
+
+wait_aim() {
+  xdotool mousemove --window "$main" $aim_x $aim_y
+  "$probe" wait-match "$main" 60000 "$work/aim-shot.png" "$aim_ref" >/dev/null ||
+    fail "the round's aim never showed"
+  step "round aiming equals its replay"
+}
+
+# Holds the left button about SECONDS; sets $hold to the frames that took.
+throw_brick() {
+  local seconds=$1 down up
+  xdotool mousedown 1
+  down=$(now_ms)
+  sleep "$seconds"
+  xdotool mouseup 1
+  up=$(now_ms)
+  hold=$(((up - down) * 60 / 1000))
+  [ "$hold" -ge 1 ] || hold=1
+  step "held ${seconds}s: $((up - down)) ms, about $hold frames"
+}
+
+# Waits for the resting picture and finds the replay that shows it: seeds of
+# the bracket, holds nearest the measured one first. Sets $throw_dir, $rest_ref.
+check_rest() {
+  "$probe" wait-still "$main" 1000 120000 "$work/rest-shot.png" || fail "the game never came to rest"
+  local candidates=("$hold") delta candidate seed
+  for ((delta = 1; delta <= hold_spread; delta++)); do
+    candidates+=($((hold - delta)) $((hold + delta)))
+  done
+  for candidate in "${candidates[@]}"; do
+    [ "$candidate" -ge 1 ] || continue
+    for ((seed = seed_from; seed <= seed_to; seed++)); do
+      render_throw "$seed" "$candidate"
+      if "$probe" match "$work/rest-shot.png" "$rest_ref" >/dev/null 2>"$throw_dir.why"; then
+        step "resting picture equals the replay of seed $seed held $candidate frames"
+        return 0
+      fi
+    done
+  done
+  cat "$work"/throw-*-"$hold".why >&2
+  fail "the resting picture equals no replay held $((hold - hold_spread))..$((hold + hold_spread)) frames"
+}
+
+# A key to the game window; waits until the window has SIZE.
+mode_key() {
+  local key=$1 size=$2
+  xdotool key "$key"
+  poll 20 has_size "$main" "$size" || fail "after $key the window is ${width}x${height}, not $size"
+}
+
+# Mouse at the client pixel that reads as logical (LX, LY) in MODE, then the
+# window must show REF.
+expect_picture() {
+  local mode=$1 lx=$2 ly=$3 ref=$4 what=$5
+  geometry "$main"
+  case $mode in
+    2) xdotool mousemove --window "$main" $((lx * 2)) $((ly * 2)) ;;
+    1) xdotool mousemove --window "$main" "$lx" "$ly" ;;
+    0)
+      [ "$x $y" = "0 0" ] || fail "$what: the full-screen window is at ($x, $y)"
+      # The display the game believes in is the 320 x 240 picture; its client
+      # origin sits at (3, 22) of it (docs/quirks.md), so logical (lx, ly) is
+      # display pixel (lx + 3, ly + 22): the middle of that pixel's block.
+      local scale=$((height / 240 < width / 320 ? height / 240 : width / 320))
+      local left=$(((width - 320 * scale) / 2)) top=$(((height - 240 * scale) / 2))
+      xdotool mousemove $((x + left + (lx + 3) * scale + scale / 2)) $((y + top + (ly + 22) * scale + scale / 2))
+      ;;
+  esac
+  "$probe" wait-match "$main" 30000 "$work/$what.png" "$ref" >/dev/null || fail "$what: the picture is wrong"
+  step "$what: ${width}x${height} at ($x, $y), picture equals the replay"
+}
+
+full_screen_size() { echo "$screen_width x $screen_height"; }
+
+# --- scenarios ----------------------------------------------------------------
+
+scenario_window() {
+  start_xvfb 1280x720
+  render_title
+  render_aim
+  start_game
+  # START's middle from the dialog layout: 90 x 115 units, START at (8, 64)
+  # sized 72 x 16, so its middle is at 44/90 of the width and 72/115 of the height.
+  seed_from=$(date +%s)
+  xdotool mousemove --window "$dialog" $((width * 44 / 90)) $((height * 72 / 115))
+  click
+  take_main_window
+  check_title
+  check_click_sound
+  wait_aim
+  throw_brick 0.5
+  check_rest
+  mode_key F2 "320 x 240"
+  expect_picture 1 $((aim_x / 2)) $((aim_y / 2)) "$rest_ref" "F2 to mode 1"
+  mode_key F1 "640 x 480"
+  expect_picture 2 $((aim_x / 2)) $((aim_y / 2)) "$rest_ref" "F1 to mode 2"
+  xdotool key Escape
+  expect_exit 0
+}
+
+scenario_focus() {
+  start_xvfb 1280x1024
+  render_title
+  render_aim
+  start_game
+  seed_from=$(date +%s)
+  xdotool key Return
+  take_main_window
+  check_title
+  click
+  wait_aim
+  xdotool mousemove --window "$main" $aim_x $aim_y
+  "$probe" decoy >"$work/decoy.id" &
+  decoy_pid=$!
+  poll 20 test -s "$work/decoy.id" || fail "the decoy window did not appear"
+  local decoy
+  decoy=$(cat "$work/decoy.id")
+  give_focus "$main" || fail "the game lost the focus to the new window"
+  throw_brick 0.6
+  # The brick is in the air: another window takes the focus.
+  give_focus "$decoy" || fail "the decoy never had the focus"
+  "$probe" wait-still "$main" 500 10000 "$work/frozen.png" || fail "the frames did not stop without the focus"
+  "$probe" hold-still "$main" 2000 "$work/frozen.png" || fail "frames ran without the focus"
+  step "without the focus the picture holds still"
+  give_focus "$main" || fail "the game never had the focus back"
+  "$probe" wait-change "$main" 10000 "$work/frozen.png" || fail "the frames did not go on with the focus back"
+  step "with the focus back the frames go on"
+  check_rest
+  # The frozen picture is a frame of the flight, before its end.
+  local shown frozen_frame
+  shown=$("$probe" match "$work/frozen.png" "$throw_dir"/frame-*.png) || fail "the frozen picture is no frame of the throw"
+  frozen_frame=$(head -n1 <<<"$shown" | sed 's/.*frame-0*\([0-9][0-9]*\)\.png/\1/')
+  [ "$frozen_frame" -lt "$throw_rest" ] || fail "the picture froze only at rest (frame $frozen_frame)"
+  step "the frozen picture is frame $frozen_frame of the flight"
+  "$probe" close "$main"
+  expect_exit 0
+}
+
+scenario_fullscreen() {
+  start_xvfb 1280x720
+  render_title
+  start_game
+  seed_from=$(date +%s)
+  xdotool key Return
+  take_main_window
+  check_title
+  local lx=$((title_x / 2)) ly=$((title_y / 2))
+  mode_key F1 "$(full_screen_size)"
+  expect_picture 0 $lx $ly "$title_ref" "F1 to mode 0"
+  mode_key F1 "320 x 240"
+  expect_picture 1 $lx $ly "$title_ref" "F1 to mode 1"
+  mode_key F1 "640 x 480"
+  expect_picture 2 $lx $ly "$title_ref" "F1 to mode 2"
+  mode_key F2 "320 x 240"
+  expect_picture 1 $lx $ly "$title_ref" "F2 to mode 1"
+  mode_key F2 "$(full_screen_size)"
+  expect_picture 0 $lx $ly "$title_ref" "F2 to mode 0"
+  mode_key F2 "640 x 480"
+  expect_picture 2 $lx $ly "$title_ref" "F2 to mode 2"
+  xdotool key Escape
+  expect_exit 0
+}
+
+case $scenario in
+  window) scenario_window ;;
+  focus) scenario_focus ;;
+  fullscreen) scenario_fullscreen ;;
+  *) fail "unknown scenario" ;;
+esac
+step "passed"

@@ -1,0 +1,442 @@
+// e2e_probe: the X11 and file chores of the end-to-end test, one subcommand
+// a call. Pictures are grabbed from a window with XGetImage and compared with
+// the 320 x 240 frames zorbena-replay writes: the window's picture must be the
+// frame scaled by a whole factor, every block of the scale uniform, centred,
+// with black bars around it where the window is not 4:3.
+//
+//   grab WIN OUT.png                      the window's picture
+//   match SHOT.png REF.png...             which frames the picture shows
+//   wait-match WIN MS OUT.png REF.png...  poll until the window shows one of them
+//   wait-still WIN STILL_MS MS OUT.png    poll until the picture holds still
+//   hold-still WIN MS SHOT.png            the picture stays SHOT for MS
+//   wait-change WIN MS SHOT.png           poll until the picture is not SHOT
+//   close WIN                             send WM_DELETE_WINDOW
+//   decoy                                 map a window of our own, print its id, live until killed
+//   rms FILE FROM [TO]                    RMS of the 16-bit samples between two byte offsets
+//
+// Exit status 0 on success, 1 when the check fails (with one line saying
+// why on standard error), 2 for a wrong call.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 240;
+constexpr int kPollMilliseconds = 20;
+
+// An RGB picture, one 0xRRGGBB word a pixel.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  bool operator==(const Picture&) const = default;
+};
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "e2e_probe: %s\n", why.c_str());
+  return 1;
+}
+
+int Usage() {
+  std::fprintf(stderr, "e2e_probe: wrong call; see the head of e2e_probe.cpp\n");
+  return 2;
+}
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point After(long milliseconds) { return Clock::now() + std::chrono::milliseconds(milliseconds); }
+
+void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds)); }
+
+bool ReadPng(const std::string& path, Picture* picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_BGRA;
+  picture->width = static_cast<int>(image.width);
+  picture->height = static_cast<int>(image.height);
+  picture->pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+  if (!png_image_finish_read(&image, nullptr, picture->pixels.data(), 0, nullptr)) return false;
+  // Alpha means nothing in these pictures.
+  for (uint32_t& pixel : picture->pixels) pixel &= 0xFFFFFF;
+  return true;
+}
+
+bool WritePng(const std::string& path, const Picture& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(picture.width);
+  image.height = static_cast<png_uint_32>(picture.height);
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<uint32_t> opaque = picture.pixels;
+  for (uint32_t& pixel : opaque) pixel |= 0xFF000000;
+  return png_image_write_to_file(&image, path.c_str(), 0, opaque.data(), 0, nullptr) != 0;
+}
+
+Display* OpenDisplay() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) std::fprintf(stderr, "e2e_probe: cannot open the display\n");
+  return display;
+}
+
+// Any X error (a window gone between two calls) makes the grab fail instead
+// of ending the program.
+bool xFailed = false;
+int NoteXError(Display*, XErrorEvent*) {
+  xFailed = true;
+  return 0;
+}
+
+bool Grab(Display* display, Window window, Picture* picture) {
+  xFailed = false;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || xFailed) return false;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  XSync(display, False);
+  if (!image || xFailed) {
+    if (image) XDestroyImage(image);
+    return false;
+  }
+  picture->width = attributes.width;
+  picture->height = attributes.height;
+  picture->pixels.resize(static_cast<size_t>(attributes.width) * attributes.height);
+  for (int y = 0; y < attributes.height; ++y) {
+    for (int x = 0; x < attributes.width; ++x) {
+      unsigned long pixel = XGetPixel(image, x, y);
+      uint32_t red = static_cast<uint32_t>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
+      uint32_t green = static_cast<uint32_t>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
+      uint32_t blue = static_cast<uint32_t>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+      picture->pixels[static_cast<size_t>(y) * attributes.width + x] = red << 16 | green << 8 | blue;
+    }
+  }
+  XDestroyImage(image);
+  return true;
+}
+
+// Where the 320 x 240 frame stands in a window's picture: the largest whole
+// scale that fits, centred.
+struct Fit {
+  int scale = 0;
+  int left = 0;
+  int top = 0;
+};
+
+Fit FitOf(const Picture& shot) {
+  Fit fit;
+  fit.scale = std::min(shot.width / kPictureWidth, shot.height / kPictureHeight);
+  fit.left = (shot.width - fit.scale * kPictureWidth) / 2;
+  fit.top = (shot.height - fit.scale * kPictureHeight) / 2;
+  return fit;
+}
+
+// How SHOT differs from REF scaled into it: `why` is empty when it does not.
+struct Comparison {
+  std::string why;
+  long wrongPixels = 0;  // frame pixels that differ
+};
+
+Comparison Difference(const Picture& shot, const Picture& ref) {
+  constexpr long kAll = long{kPictureWidth} * kPictureHeight;
+  if (ref.width != kPictureWidth || ref.height != kPictureHeight) return {"the frame is not 320 x 240", kAll};
+  Fit fit = FitOf(shot);
+  if (fit.scale < 1) return {"the window is smaller than 320 x 240", kAll};
+  // The frame must fill the window along one side exactly; otherwise the
+  // presentation is not at a whole scale and no exact comparison holds.
+  if (fit.scale * kPictureWidth != shot.width && fit.scale * kPictureHeight != shot.height) {
+    return {"the window " + std::to_string(shot.width) + "x" + std::to_string(shot.height) +
+                " is not filled at a whole scale",
+            kAll};
+  }
+  long barPixels = 0;
+  long mixedBlocks = 0;
+  long wrongPixels = 0;
+  int firstX = -1, firstY = -1;
+  uint32_t firstShot = 0, firstRef = 0;
+  int minX = kPictureWidth, minY = kPictureHeight, maxX = -1, maxY = -1;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      bool inside = x >= fit.left && x < fit.left + fit.scale * kPictureWidth && y >= fit.top &&
+                    y < fit.top + fit.scale * kPictureHeight;
+      if (!inside && shot.At(x, y) != 0) ++barPixels;
+    }
+  }
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      int left = fit.left + x * fit.scale, top = fit.top + y * fit.scale;
+      uint32_t seen = shot.At(left, top);
+      bool uniform = true;
+      for (int dy = 0; dy < fit.scale; ++dy) {
+        for (int dx = 0; dx < fit.scale; ++dx) uniform = uniform && shot.At(left + dx, top + dy) == seen;
+      }
+      if (!uniform) ++mixedBlocks;
+      if (!uniform || seen != ref.At(x, y)) {
+        if (wrongPixels++ == 0) {
+          firstX = x;
+          firstY = y;
+          firstShot = seen;
+          firstRef = ref.At(x, y);
+        }
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+      }
+    }
+  }
+  if (barPixels == 0 && wrongPixels == 0) return {};
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "%ld non-black bar pixels; %ld of 76800 frame pixels differ (%ld blocks not uniform at scale %d), "
+                "within x %d..%d y %d..%d; first at (%d, %d): window %06x, frame %06x",
+                barPixels, wrongPixels, mixedBlocks, fit.scale, minX, maxX, minY, maxY, firstX, firstY, firstShot,
+                firstRef);
+  return {text, wrongPixels};
+}
+
+Window ParseWindow(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
+
+struct Refs {
+  std::vector<std::string> names;
+  std::vector<Picture> pictures;
+};
+
+bool LoadRefs(char** names, int count, Refs* refs) {
+  for (int i = 0; i < count; ++i) {
+    Picture picture;
+    if (!ReadPng(names[i], &picture)) {
+      std::fprintf(stderr, "e2e_probe: cannot read %s\n", names[i]);
+      return false;
+    }
+    refs->names.push_back(names[i]);
+    refs->pictures.push_back(std::move(picture));
+  }
+  return !refs->names.empty();
+}
+
+// Prints every frame the picture shows; true if there is one.
+bool PrintMatches(const Picture& shot, const Refs& refs) {
+  bool any = false;
+  for (size_t i = 0; i < refs.pictures.size(); ++i) {
+    if (Difference(shot, refs.pictures[i]).why.empty()) {
+      std::printf("%s\n", refs.names[i].c_str());
+      any = true;
+    }
+  }
+  return any;
+}
+
+// The closest frame and how it differs, for the failure message.
+std::string Closest(const Picture& shot, const Refs& refs) {
+  std::string best;
+  long bestCount = -1;
+  for (size_t i = 0; i < refs.pictures.size(); ++i) {
+    Comparison comparison = Difference(shot, refs.pictures[i]);
+    if (bestCount < 0 || comparison.wrongPixels < bestCount) {
+      bestCount = comparison.wrongPixels;
+      best = refs.names[i] + ": " + comparison.why;
+    }
+  }
+  return best;
+}
+
+int Match(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  Picture shot;
+  if (!ReadPng(argv[0], &shot)) return Fail(std::string("cannot read ") + argv[0]);
+  Refs refs;
+  if (!LoadRefs(argv + 1, argc - 1, &refs)) return 2;
+  if (PrintMatches(shot, refs)) return 0;
+  return Fail(std::string(argv[0]) + " shows none of the frames; closest " + Closest(shot, refs));
+}
+
+int GrabCommand(int argc, char** argv) {
+  if (argc != 2) return Usage();
+  Display* display = OpenDisplay();
+  if (!display) return 1;
+  Picture shot;
+  if (!Grab(display, ParseWindow(argv[0]), &shot)) return Fail("cannot grab the window");
+  if (!WritePng(argv[1], shot)) return Fail(std::string("cannot write ") + argv[1]);
+  return 0;
+}
+
+int WaitMatch(int argc, char** argv) {
+  if (argc < 4) return Usage();
+  Display* display = OpenDisplay();
+  if (!display) return 1;
+  Window window = ParseWindow(argv[0]);
+  auto deadline = After(std::atol(argv[1]));
+  Refs refs;
+  if (!LoadRefs(argv + 3, argc - 3, &refs)) return 2;
+  Picture shot;
+  bool grabbed = false;
+  do {
+    grabbed = Grab(display, window, &shot) || grabbed;
+    if (grabbed && PrintMatches(shot, refs)) {
+      WritePng(argv[2], shot);
+      return 0;
+    }
+    Pause();
+  } while (Clock::now() < deadline);
+  if (!grabbed) return Fail("cannot grab the window");
+  WritePng(argv[2], shot);
+  return Fail(std::string("the window never showed the frame; last picture ") + argv[2] + ", closest " +
+              Closest(shot, refs));
+}
+
+int WaitStill(int argc, char** argv) {
+  if (argc != 4) return Usage();
+  Display* display = OpenDisplay();
+  if (!display) return 1;
+  Window window = ParseWindow(argv[0]);
+  auto still = std::chrono::milliseconds(std::atol(argv[1]));
+  auto deadline = After(std::atol(argv[2]));
+  Picture last, shot;
+  auto since = Clock::now();
+  while (Clock::now() < deadline) {
+    if (Grab(display, window, &shot)) {
+      if (!(shot == last)) {
+        last = shot;
+        since = Clock::now();
+      } else if (Clock::now() - since >= still) {
+        return WritePng(argv[3], last) ? 0 : Fail(std::string("cannot write ") + argv[3]);
+      }
+    }
+    Pause();
+  }
+  if (!last.pixels.empty()) WritePng(argv[3], last);
+  return Fail("the picture did not hold still in time");
+}
+
+int HoldStill(int argc, char** argv) {
+  if (argc != 3) return Usage();
+  Display* display = OpenDisplay();
+  if (!display) return 1;
+  Window window = ParseWindow(argv[0]);
+  Picture expected;
+  if (!ReadPng(argv[2], &expected)) return Fail(std::string("cannot read ") + argv[2]);
+  auto deadline = After(std::atol(argv[1]));
+  Picture shot;
+  while (Clock::now() < deadline) {
+    if (!Grab(display, window, &shot)) return Fail("cannot grab the window");
+    if (!(shot == expected)) {
+      WritePng(std::string(argv[2]) + ".moved.png", shot);
+      return Fail(std::string("the picture changed from ") + argv[2]);
+    }
+    Pause();
+  }
+  return 0;
+}
+
+int WaitChange(int argc, char** argv) {
+  if (argc != 3) return Usage();
+  Display* display = OpenDisplay();
+  if (!display) return 1;
+  Window window = ParseWindow(argv[0]);
+  Picture expected;
+  if (!ReadPng(argv[2], &expected)) return Fail(std::string("cannot read ") + argv[2]);
+  auto deadline = After(std::atol(argv[1]));
+  Picture shot;
+  do {
+    if (Grab(display, window, &shot) && !(shot == expected)) return 0;
+    Pause();
+  } while (Clock::now() < deadline);
+  return Fail(std::string("the picture stayed ") + argv[2]);
+}
+
+// The message a window manager sends when the user closes a window.
+int Close(int argc, char** argv) {
+  if (argc != 1) return Usage();
+  Display* display = OpenDisplay();
+  if (!display) return 1;
+  Window window = ParseWindow(argv[0]);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  return xFailed ? Fail("cannot send to the window") : 0;
+}
+
+// A plain window to take the focus from the game; it lives until killed.
+int Decoy(int argc, char**) {
+  if (argc != 0) return Usage();
+  Display* display = OpenDisplay();
+  if (!display) return 1;
+  int screen = DefaultScreen(display);
+  Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 64, 64, 0,
+                                      BlackPixel(display, screen), WhitePixel(display, screen));
+  XStoreName(display, window, "e2e decoy");
+  XSelectInput(display, window, StructureNotifyMask);
+  XMapWindow(display, window);
+  for (XEvent event; XNextEvent(display, &event) == 0;) {
+    if (event.type == MapNotify) break;
+  }
+  std::printf("%lu\n", window);
+  std::fflush(stdout);
+  for (XEvent event; XNextEvent(display, &event) == 0;) {
+  }
+  return 0;
+}
+
+int Rms(int argc, char** argv) {
+  if (argc != 2 && argc != 3) return Usage();
+  std::ifstream file(argv[0], std::ios::binary);
+  if (!file) return Fail(std::string("cannot read ") + argv[0]);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  size_t from = std::strtoul(argv[1], nullptr, 10);
+  size_t to = argc == 3 ? std::strtoul(argv[2], nullptr, 10) : bytes.size();
+  to = std::min(to, bytes.size());
+  from &= ~size_t{1};
+  double sum = 0;
+  size_t count = 0;
+  for (size_t at = from; at + 1 < to; at += 2) {
+    int16_t sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+    sum += static_cast<double>(sample) * sample;
+    ++count;
+  }
+  std::printf("%.1f %zu\n", count ? std::sqrt(sum / static_cast<double>(count)) : 0.0, count);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  XSetErrorHandler(NoteXError);
+  std::string command = argv[1];
+  int rest = argc - 2;
+  char** args = argv + 2;
+  if (command == "grab") return GrabCommand(rest, args);
+  if (command == "match") return Match(rest, args);
+  if (command == "wait-match") return WaitMatch(rest, args);
+  if (command == "wait-still") return WaitStill(rest, args);
+  if (command == "hold-still") return HoldStill(rest, args);
+  if (command == "wait-change") return WaitChange(rest, args);
+  if (command == "close") return Close(rest, args);
+  if (command == "decoy") return Decoy(rest, args);
+  if (command == "rms") return Rms(rest, args);
+  return Usage();
+}
