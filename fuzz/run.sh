@@ -1,25 +1,45 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for the given number of seconds
-# (default 60), seeded with the test corpus and the game's own sounds. New
-# inputs go to fuzz-build/corpus, crashes to fuzz-build/.
+# (default 60): the WAV loader seeded with the test corpus and the game's own
+# sounds, the BMP loader with its seed corpus and the game's atlas. New
+# inputs go to fuzz-build/corpus and fuzz-build/bmp_corpus, crashes to
+# fuzz-build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 out=fuzz-build
-mkdir -p "$out/corpus"
+mkdir -p "$out/corpus" "$out/bmp_corpus"
+
+flags=(-std=c++20 -g -O1 -Wall -Wextra -ffp-contract=off -I.
+       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
 sources=(
   fuzz/wav_fuzzer.cpp audio/sound.cpp
   platform/mmio.cpp platform/dsound.cpp platform/fault.cpp platform/recorder.cpp platform/sjis.cpp
   platform/headless/audio.cpp platform/headless/headless.cpp
 )
-clang++ -std=c++20 -g -O1 -Wall -Wextra -ffp-contract=off -I. \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
-  "${sources[@]}" -o "$out/wav_fuzzer"
+clang++ "${flags[@]}" "${sources[@]}" -o "$out/wav_fuzzer"
+
+# The texture loader on a headless software device, with the sprite object
+# and rasterizer that draw what it loads.
+bmp_sources=(
+  fuzz/bmp_fuzzer.cpp
+  platform/d3dx9_texture.cpp platform/d3dx9_sprite.cpp platform/direct3d9.cpp platform/sprite_raster.cpp
+  platform/surface.cpp platform/fault.cpp
+  platform/headless/headless_present.cpp platform/headless/headless.cpp
+)
+clang++ "${flags[@]}" $(pkg-config --cflags sdl2 libpng) "${bmp_sources[@]}" \
+  $(pkg-config --libs sdl2 libpng) -o "$out/bmp_fuzzer"
 
 # Inputs are kept small so that the runs go to the chunk structure rather
 # than to copying samples.
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$out/wav_fuzzer" \
   -max_total_time="$seconds" -max_len=8192 -artifact_prefix="$out/" \
   "$out/corpus" tests/audio/corpus res
+
+# Images up to 64 KiB: enough for every header form and small pictures of
+# every depth, while dimensions in the headers can still claim any size.
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$out/bmp_fuzzer" \
+  -max_total_time="$seconds" -max_len=65536 -artifact_prefix="$out/" \
+  "$out/bmp_corpus" fuzz/bmp_corpus
