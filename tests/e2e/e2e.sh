@@ -37,7 +37,10 @@ decoy_pid=""
 cleanup() {
   local status=$?
   for pid in "$decoy_pid" "$game_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    if [ -n "$pid" ]; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
   done
   if [ "$status" -eq 0 ]; then
     rm -rf "$work"
@@ -281,23 +284,34 @@ wait_aim() {
   step "round aiming equals its replay"
 }
 
-# Holds the left button about SECONDS; sets $hold to the frames that took.
+# Holds the left button about SECONDS; sets $hold to the frames that took,
+# from the middles of the two xdotool calls.
 throw_brick() {
-  local seconds=$1 down up
+  local seconds=$1 down_from down_to up_from up_to
+  down_from=$(now_ms)
   xdotool mousedown 1
-  down=$(now_ms)
+  down_to=$(now_ms)
   sleep "$seconds"
+  up_from=$(now_ms)
   xdotool mouseup 1
-  up=$(now_ms)
-  hold=$(((up - down) * 60 / 1000))
+  up_to=$(now_ms)
+  local held_ms=$(((up_from + up_to - down_from - down_to) / 2))
+  hold=$(((held_ms * 60 + 500) / 1000))
   [ "$hold" -ge 1 ] || hold=1
-  step "held ${seconds}s: $((up - down)) ms, about $hold frames"
+  step "held ${seconds}s: about $held_ms ms, $hold frames"
 }
 
-# Waits for the resting picture and finds the replay that shows it: seeds of
-# the bracket, holds nearest the measured one first. Sets $throw_dir, $rest_ref.
+# Finds the replay of the throw the window shows and waits until the window
+# shows its resting picture. Real timing cannot fix the frames the button was
+# held, nor the second the random generator was seeded with: replays of the
+# seeds of the bracket and of holds near the measured one are tried, nearest
+# first. A picture that holds still for a second (the window frozen without
+# the focus, or bricks lying still while the round still counts them as
+# moving) picks the replay that has that frame; the window must then come to
+# that replay's last frame exactly. Sets $throw_dir, $rest_ref, $throw_rest.
 check_rest() {
-  "$probe" wait-still "$main" 1000 120000 "$work/rest-shot.png" || fail "the game never came to rest"
+  local still=${1:-$work/still.png}
+  [ -n "${1:-}" ] || "$probe" wait-still "$main" 1000 120000 "$still" || fail "the picture never held still"
   local candidates=("$hold") delta candidate seed
   for ((delta = 1; delta <= hold_spread; delta++)); do
     candidates+=($((hold - delta)) $((hold + delta)))
@@ -306,14 +320,15 @@ check_rest() {
     [ "$candidate" -ge 1 ] || continue
     for ((seed = seed_from; seed <= seed_to; seed++)); do
       render_throw "$seed" "$candidate"
-      if "$probe" match "$work/rest-shot.png" "$rest_ref" >/dev/null 2>"$throw_dir.why"; then
-        step "resting picture equals the replay of seed $seed held $candidate frames"
-        return 0
-      fi
+      "$probe" match "$still" "$throw_dir"/frame-*.png >"$throw_dir.shown" 2>/dev/null || continue
+      step "the still picture is $(basename "$(head -n1 "$throw_dir.shown")") of the replay of seed $seed held $candidate frames"
+      "$probe" wait-match "$main" 120000 "$work/rest-shot.png" "$rest_ref" >/dev/null ||
+        fail "the window never showed the resting picture of that replay"
+      step "resting picture equals its last frame"
+      return 0
     done
   done
-  cat "$work"/throw-*-"$hold".why >&2
-  fail "the resting picture equals no replay held $((hold - hold_spread))..$((hold + hold_spread)) frames"
+  fail "the still picture $still is no frame of the replays held $((hold - hold_spread))..$((hold + hold_spread)) frames"
 }
 
 # A key to the game window; waits until the window has SIZE.
@@ -400,13 +415,11 @@ scenario_focus() {
   give_focus "$main" || fail "the game never had the focus back"
   "$probe" wait-change "$main" 10000 "$work/frozen.png" || fail "the frames did not go on with the focus back"
   step "with the focus back the frames go on"
-  check_rest
-  # The frozen picture is a frame of the flight, before its end.
-  local shown frozen_frame
-  shown=$("$probe" match "$work/frozen.png" "$throw_dir"/frame-*.png) || fail "the frozen picture is no frame of the throw"
-  frozen_frame=$(head -n1 <<<"$shown" | sed 's/.*frame-0*\([0-9][0-9]*\)\.png/\1/')
+  check_rest "$work/frozen.png"
+  # The frames stopped in the air, not after the brick had landed for good.
+  local frozen_frame
+  frozen_frame=$(head -n1 "$throw_dir.shown" | sed 's/.*frame-0*\([0-9][0-9]*\)\.png/\1/')
   [ "$frozen_frame" -lt "$throw_rest" ] || fail "the picture froze only at rest (frame $frozen_frame)"
-  step "the frozen picture is frame $frozen_frame of the flight"
   "$probe" close "$main"
   expect_exit 0
 }
