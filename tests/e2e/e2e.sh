@@ -10,7 +10,8 @@
 #               F2/F1 between the two window modes, Esc
 #   focus       Return in the dialog; a throw frozen while another window has
 #               the focus; closed with WM_DELETE_WINDOW
-#   fullscreen  F1/F2 through all three modes and back on a 16:9 screen
+#   fullscreen  F1/F2 through all three modes and back on a 16:9 screen, under
+#               a least window manager
 # Run from the source root (the game reads res/ from there).
 set -euo pipefail
 
@@ -33,10 +34,11 @@ work=$(mktemp -d /tmp/zorbena-e2e.XXXXXX)
 xvfb_pid=""
 game_pid=""
 decoy_pid=""
+wm_pid=""
 
 cleanup() {
   local status=$?
-  for pid in "$decoy_pid" "$game_pid" "$xvfb_pid"; do
+  for pid in "$decoy_pid" "$game_pid" "$wm_pid" "$xvfb_pid"; do
     if [ -n "$pid" ]; then
       kill "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
@@ -85,6 +87,15 @@ start_xvfb() {
   screen_width=${size%x*}
   screen_height=${size#*x}
   step "Xvfb $size on $DISPLAY"
+}
+
+# Full screen needs a window manager: without one SDL's full-screen request
+# is never carried out. e2e_probe's is the least that does it.
+start_wm() {
+  "$probe" wm >"$work/wm.out" 2>&1 &
+  wm_pid=$!
+  poll 30 grep -q ready "$work/wm.out" || fail "the window manager did not start: $(cat "$work/wm.out")"
+  step "window manager with _NET_WM_STATE_FULLSCREEN"
 }
 
 # --- windows ----------------------------------------------------------------
@@ -424,27 +435,57 @@ scenario_focus() {
   expect_exit 0
 }
 
+# The title through the six mode keys, ten frames apart, the mouse moved
+# after each to the client pixel that reads as the title position. Full
+# screen has a 16-bit back buffer, so its pictures come from replays in that
+# mode too. Sets mode_refs[i] to the picture after the i-th key.
+mode_keys=(F1 F1 F1 F2 F2 F2)
+mode_after=(0 1 2 1 0 2)
+render_modes() {
+  local script="$work/modes.replay" i frame
+  {
+    echo "mode 2"
+    echo "frames $((prompt_frame + 2 + 10 * ${#mode_keys[@]}))"
+    echo "0 move $title_x $title_y"
+    for i in "${!mode_keys[@]}"; do
+      frame=$((prompt_frame + 2 + 10 * i))
+      echo "$frame keydown ${mode_keys[i]}"
+      echo "$frame keyup ${mode_keys[i]}"
+      if [ "${mode_after[i]}" -eq 2 ]; then
+        echo "$frame move $title_x $title_y"
+      else
+        echo "$frame move $((title_x / 2)) $((title_y / 2))"
+      fi
+    done
+  } >"$script"
+  render "$script" "$work/modes"
+  mode_refs=()
+  for i in "${!mode_keys[@]}"; do
+    mode_refs+=("$(frame_png "$work/modes" $((prompt_frame + 2 + 10 * i + 9)))")
+  done
+}
+
 scenario_fullscreen() {
   start_xvfb 1280x720
+  start_wm
   render_title
+  render_modes
   start_game
   seed_from=$(date +%s)
   xdotool key Return
   take_main_window
   check_title
-  local lx=$((title_x / 2)) ly=$((title_y / 2))
-  mode_key F1 "$(full_screen_size)"
-  expect_picture 0 $lx $ly "$title_ref" "F1 to mode 0"
-  mode_key F1 "320 x 240"
-  expect_picture 1 $lx $ly "$title_ref" "F1 to mode 1"
-  mode_key F1 "640 x 480"
-  expect_picture 2 $lx $ly "$title_ref" "F1 to mode 2"
-  mode_key F2 "320 x 240"
-  expect_picture 1 $lx $ly "$title_ref" "F2 to mode 1"
-  mode_key F2 "$(full_screen_size)"
-  expect_picture 0 $lx $ly "$title_ref" "F2 to mode 0"
-  mode_key F2 "640 x 480"
-  expect_picture 2 $lx $ly "$title_ref" "F2 to mode 2"
+  local i size
+  for i in "${!mode_keys[@]}"; do
+    case ${mode_after[i]} in
+      0) size=$(full_screen_size) ;;
+      1) size="320 x 240" ;;
+      2) size="640 x 480" ;;
+    esac
+    mode_key "${mode_keys[i]}" "$size"
+    expect_picture "${mode_after[i]}" $((title_x / 2)) $((title_y / 2)) "${mode_refs[i]}" \
+      "${mode_keys[i]} to mode ${mode_after[i]}"
+  done
   xdotool key Escape
   expect_exit 0
 }

@@ -12,6 +12,7 @@
 //   wait-change WIN MS SHOT.png           poll until the picture is not SHOT
 //   close WIN                             send WM_DELETE_WINDOW
 //   decoy                                 map a window of our own, print its id, live until killed
+//   wm                                    the least window manager that does full screen, until killed
 //   rms FILE FROM [TO]                    RMS of the 16-bit samples between two byte offsets
 //
 // Exit status 0 on success, 1 when the check fails (with one line saying
@@ -401,6 +402,75 @@ int Decoy(int argc, char**) {
   return 0;
 }
 
+// Maps and places windows as they ask, and honours _NET_WM_STATE_FULLSCREEN
+// by covering the screen (and giving the old place back when it is removed),
+// which is all the game asks of a window manager. No frames, no focus policy.
+int WindowManager(int argc, char**) {
+  if (argc != 0) return Usage();
+  Display* display = OpenDisplay();
+  if (!display) return 1;
+  int screen = DefaultScreen(display);
+  Window root = RootWindow(display, screen);
+  XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
+  XSync(display, False);
+  if (xFailed) return Fail("another window manager runs");
+  Atom netSupported = XInternAtom(display, "_NET_SUPPORTED", False);
+  Atom netCheck = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom netState = XInternAtom(display, "_NET_WM_STATE", False);
+  Atom netFullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Window check = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+  XChangeProperty(display, check, netCheck, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check), 1);
+  XChangeProperty(display, check, netName, utf8, 8, PropModeReplace, reinterpret_cast<const unsigned char*>("e2e"), 3);
+  XChangeProperty(display, root, netCheck, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check), 1);
+  Atom supported[] = {netState, netFullScreen};
+  XChangeProperty(display, root, netSupported, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(supported), 2);
+  XSync(display, False);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  struct Place {
+    Window window;
+    int x, y, width, height;
+  };
+  std::vector<Place> windowed;
+  for (XEvent event; XNextEvent(display, &event) == 0;) {
+    if (event.type == MapRequest) {
+      XMapWindow(display, event.xmaprequest.window);
+    } else if (event.type == ConfigureRequest) {
+      const XConfigureRequestEvent& request = event.xconfigurerequest;
+      XWindowChanges changes{request.x, request.y, request.width, request.height, request.border_width,
+                             request.above, request.detail};
+      XConfigureWindow(display, request.window, static_cast<unsigned>(request.value_mask), &changes);
+    } else if (event.type == ClientMessage && event.xclient.message_type == netState &&
+               (static_cast<Atom>(event.xclient.data.l[1]) == netFullScreen ||
+                static_cast<Atom>(event.xclient.data.l[2]) == netFullScreen)) {
+      Window window = event.xclient.window;
+      auto place = std::find_if(windowed.begin(), windowed.end(), [&](const Place& p) { return p.window == window; });
+      bool isFull = place != windowed.end();
+      long action = event.xclient.data.l[0];  // 0 remove, 1 add, 2 toggle
+      bool wantFull = action == 1 || (action == 2 && !isFull);
+      if (wantFull && !isFull) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes)) continue;
+        windowed.push_back({window, attributes.x, attributes.y, attributes.width, attributes.height});
+        XChangeProperty(display, window, netState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&netFullScreen), 1);
+        XMoveResizeWindow(display, window, 0, 0, static_cast<unsigned>(DisplayWidth(display, screen)),
+                          static_cast<unsigned>(DisplayHeight(display, screen)));
+      } else if (!wantFull && isFull) {
+        XChangeProperty(display, window, netState, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+        XMoveResizeWindow(display, window, place->x, place->y, static_cast<unsigned>(place->width),
+                          static_cast<unsigned>(place->height));
+        windowed.erase(place);
+      }
+    }
+    XSync(display, False);
+  }
+  return 0;
+}
+
 int Rms(int argc, char** argv) {
   if (argc != 2 && argc != 3) return Usage();
   std::ifstream file(argv[0], std::ios::binary);
@@ -437,6 +507,7 @@ int main(int argc, char** argv) {
   if (command == "wait-change") return WaitChange(rest, args);
   if (command == "close") return Close(rest, args);
   if (command == "decoy") return Decoy(rest, args);
+  if (command == "wm") return WindowManager(rest, args);
   if (command == "rms") return Rms(rest, args);
   return Usage();
 }
