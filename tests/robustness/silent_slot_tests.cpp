@@ -1,0 +1,169 @@
+// The whole game, run in this process from a working directory whose res/
+// has one WAV missing or broken: that slot's sound calls are still made (and
+// traced), but nothing reaches the speaker for it; the other slots play.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/recorder.h"
+#include "replay/driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceDir = fs::path(__FILE__).parent_path();
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& contents) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << contents;
+}
+
+// What one run left behind: the trace's sound calls and what was heard.
+struct Heard {
+  std::vector<int> called;
+  std::vector<int> played;
+};
+
+class SilentSlotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* temp = std::getenv("TMPDIR");
+    workDir = fs::path(temp ? temp : "/tmp") / ("zorbena_silent_slot_" + std::to_string(getpid()));
+    fs::remove_all(workDir);
+    fs::create_directories(workDir);
+    fs::copy(kSourceDir / "../../res", workDir / "res", fs::copy_options::recursive);
+    startDir = fs::current_path();
+    fs::current_path(workDir);
+  }
+  void TearDown() override {
+    fs::current_path(startDir);
+    fs::remove_all(workDir);
+  }
+
+  // Runs the game on all_sounds.replay in a child process, so that every
+  // run starts from a fresh program as the real one does (the game's state
+  // is program-wide and a replay does not clear it).
+  static Heard Play() {
+    int channel[2];
+    if (pipe(channel) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return {};
+    }
+    pid_t child = fork();
+    if (child == 0) {
+      close(channel[0]);
+      std::string report = RunAndReport();
+      ssize_t written = write(channel[1], report.data(), report.size());
+      _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, got);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed: " << report;
+    // Two lines: the slots of the trace's sound calls, then what was heard.
+    Heard heard;
+    std::istringstream lines(report);
+    std::string line;
+    for (std::vector<int>* slots : {&heard.called, &heard.played}) {
+      std::getline(lines, line);
+      std::istringstream numbers(line);
+      for (int slot; numbers >> slot;) slots->push_back(slot);
+    }
+    return heard;
+  }
+
+  static std::string RunAndReport() {
+    replay::Script script;
+    replay::ScriptError error;
+    if (!replay::ParseScript(ReadFile(kSourceDir / "all_sounds.replay"), &script, &error)) return error.message;
+    std::string trace;
+    recorder::SetCapture(&trace);
+    replay::RunResult result = replay::RunScript(script, {});
+    recorder::SetCapture(nullptr);
+    if (result.refused) return result.error.message;
+    std::string called;
+    std::istringstream lines(trace);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.rfind("sound ", 0) == 0) called += line.substr(6) + " ";
+    }
+    std::string played;
+    for (int channel : headless::playedSounds) played += std::to_string(channel) + " ";
+    return called + "\n" + played + "\n";
+  }
+
+  fs::path workDir;
+  fs::path startDir;
+};
+
+bool Contains(const std::vector<int>& slots, int slot) {
+  return std::find(slots.begin(), slots.end(), slot) != slots.end();
+}
+
+TEST_F(SilentSlotTest, IntactSoundsAreAllHeardAsCalled) {
+  Heard heard = Play();
+  for (int slot = 0; slot < 4; ++slot) EXPECT_TRUE(Contains(heard.called, slot)) << "slot " << slot;
+  EXPECT_EQ(heard.played, heard.called);
+}
+
+TEST_F(SilentSlotTest, BrokenFileSilencesOnlyItsSlot) {
+  struct Case {
+    int slot;
+    const char* breakage;
+    bool remove;
+    std::string contents;
+  };
+  const Case cases[] = {
+      {0, "missing", true, ""},
+      {1, "truncated inside the format chunk", false, ReadFile("res/gon2.wav").substr(0, 30)},
+      {2, "not PCM", false, [] {
+         std::string wav = ReadFile("res/gon3.wav");
+         wav[20] = 2;
+         return wav;
+       }()},
+      {3, "no RIFF file at all", false, std::string(4096, '\x5a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("slot ") + std::to_string(c.slot) + ": " + c.breakage);
+    fs::path path = "res/gon" + std::to_string(c.slot + 1) + ".wav";
+    std::string original = ReadFile(path);
+    if (c.remove) {
+      fs::remove(path);
+    } else {
+      WriteFile(path, c.contents);
+    }
+    Heard heard = Play();
+    WriteFile(path, original);
+    EXPECT_TRUE(Contains(heard.called, c.slot));
+    // The headless speaker records mixer channels, taken lowest free in the
+    // order the buffers are made: the slots above the empty one play on the
+    // channel one lower.
+    std::vector<int> others;
+    for (int slot : heard.called) {
+      if (slot != c.slot) others.push_back(slot > c.slot ? slot - 1 : slot);
+    }
+    EXPECT_EQ(heard.played, others);
+  }
+}
+
+}  // namespace
