@@ -21,6 +21,7 @@ three device resets). It must end cleanly, and:
 """
 
 import argparse
+import concurrent.futures
 import os
 import random
 import shutil
@@ -77,14 +78,13 @@ class Runner:
     def __init__(self, args, scratch):
         self.args = args
         self.scratch = scratch
-        self.count = 0
         self.failures = []
+        self.pool = concurrent.futures.ThreadPoolExecutor(max_workers=min(4, os.cpu_count() or 1))
 
     def run(self, replace=None, env=None, pictures=False):
         """Runs the play with res/NAME replaced as `replace` says ({name: bytes
         or None}); returns (trace, {frame file: (lit, hash)} or None)."""
-        self.count += 1
-        work = os.path.join(self.scratch, f"run{self.count}")
+        work = tempfile.mkdtemp(prefix="run-", dir=self.scratch)
         shutil.copytree(self.args.res, os.path.join(work, "res"))
         for name, contents in (replace or {}).items():
             path = os.path.join(work, "res", name)
@@ -104,6 +104,10 @@ class Runner:
         stats = self.pictures(png_dir) if pictures else None
         shutil.rmtree(work)
         return trace, stats
+
+    def run_all(self, runs):
+        """Runs each (replace, env, pictures) at once, a few in parallel."""
+        return list(self.pool.map(lambda run: self.run(*run), runs))
 
     def pictures(self, png_dir):
         out = subprocess.run([self.args.png_stats, png_dir], capture_output=True, text=True, check=True).stdout
@@ -157,8 +161,9 @@ def check_atlas(runner, intact, intact_pictures, no_fonts):
         original = atlas.read()
     resets = intact.count("\nreset\n")
     text_frames = frames_with_text(intact)
-    for variant, contents in breakages(original, "bmp"):
-        trace, pictures = runner.run({"image.bmp": contents}, pictures=True)
+    variants = breakages(original, "bmp")
+    results = runner.run_all([({"image.bmp": contents}, None, True) for _, contents in variants])
+    for (variant, _), (trace, pictures) in zip(variants, results):
         label = f"atlas {variant}"
         runner.check(f"{label}: the trace is the intact one plus the messages", without_atlas_messages(trace) == intact)
         runner.check(f"{label}: the message at start-up and after each of the {resets} resets",
@@ -172,14 +177,19 @@ def check_atlas(runner, intact, intact_pictures, no_fonts):
 
 
 def check_wavs(runner, intact):
+    # Every breakage on the first sound, the two plainest on the others (they
+    # all go through the same loader), and all of them missing at once.
+    cases = []
     for name in WAVS:
         with open(os.path.join(runner.args.res, name), "rb") as sound:
-            original = sound.read()
-        for variant, contents in breakages(original, "wav"):
-            trace, _ = runner.run({name: contents})
-            runner.check(f"{name} {variant}: the trace is the intact one", trace == intact)
-    trace, _ = runner.run({name: None for name in WAVS})
-    runner.check("all WAVs missing: the trace is the intact one", trace == intact)
+            variants = breakages(sound.read(), "wav")
+        if name != WAVS[0]:
+            variants = [variant for variant in variants if variant[0] in ("missing", "random bytes")]
+        cases += [(f"{name} {variant}", {name: contents}) for variant, contents in variants]
+    cases.append(("all WAVs missing", {name: None for name in WAVS}))
+    results = runner.run_all([(replace, None, False) for _, replace in cases])
+    for (label, _), (trace, _) in zip(cases, results):
+        runner.check(f"{label}: the trace is the intact one", trace == intact)
 
 
 def check_fonts(runner, intact, intact_pictures, no_fonts, latin_fonts):
@@ -226,8 +236,10 @@ def main():
             if "font" in cases:
                 check_fonts(runner, intact, intact_pictures, no_fonts, latin_fonts)
         except RuntimeError as error:
-            print(f"FAIL run {runner.count}: {error}")
+            print(f"FAIL a run: {error}")
             return 1
+        finally:
+            runner.pool.shutdown()
     if runner.failures:
         print(f"{len(runner.failures)} checks failed")
         return 1

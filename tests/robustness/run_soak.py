@@ -36,8 +36,16 @@ def write_script(directory, frames, seed):
     return path
 
 
+# AddressSanitizer keeps freed blocks in a quarantine of 256 MiB by default,
+# which fills over many minutes of play and looks like growth; a small one
+# leaves the resident size to what the game itself holds.
+ASAN_QUARANTINE = "quarantine_size_mb=4"
+
+
 def start(replay, script):
-    return subprocess.Popen([replay, "--state", script], stdout=subprocess.DEVNULL)
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    env = {**os.environ, "ASAN_OPTIONS": f"{asan}:{ASAN_QUARANTINE}" if asan else ASAN_QUARANTINE}
+    return subprocess.Popen([replay, "--state", script], stdout=subprocess.DEVNULL, env=env)
 
 
 def resident_kb(pid):
