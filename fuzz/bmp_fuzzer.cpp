@@ -54,25 +54,26 @@ IDirect3DDevice9* Device() {
   return device;
 }
 
-// The whole texture at its own size, then stretched over the screen and
-// turned about its centre, as the game's sprites are drawn.
+// The whole texture at its own size, then squeezed into a 64 x 48 box and
+// turned about its centre (small, so that the fuzzer stays fast), as the
+// game's sprites are drawn.
 void DrawWhole(ID3DXSprite* sprite, IDirect3DTexture9* texture, const RECT& whole) {
   D3DXVECTOR2 one{1.0f, 1.0f};
   D3DXVECTOR2 origin{0.0f, 0.0f};
   sprite->Draw(texture, &whole, &one, &origin, 0.0f, &origin, 0xFFFFFFFFu);
   float width = static_cast<float>(whole.right);
   float height = static_cast<float>(whole.bottom);
-  D3DXVECTOR2 stretch{320.0f / width, 240.0f / height};
-  D3DXVECTOR2 centre{160.0f, 120.0f};
-  D3DXVECTOR2 shifted{-3.5f, 2.25f};
+  D3DXVECTOR2 stretch{64.0f / width, 48.0f / height};
+  D3DXVECTOR2 centre{32.0f, 24.0f};
+  D3DXVECTOR2 shifted{150.5f, 100.25f};
   sprite->Draw(texture, &whole, &stretch, &centre, 0.7f, &shifted, 0x80FF8040u);
 }
 
-// Images claiming more than this many pixels are skipped: SDL allocates and
-// clears the whole picture before it reads a row, so each such input costs
-// up to gigabytes and seconds, and stops the fuzzer at its memory limit
-// instead of reaching the parser. Huge claims are run by the bad-asset tests.
-constexpr uint64_t kLargestPicture = uint64_t{1} << 24;
+// Images claiming more than 512 x 512 pixels (the atlas is 256 x 256) are
+// skipped: SDL allocates and clears the whole picture before it reads a row,
+// so each such input costs up to gigabytes and seconds, and stops the fuzzer
+// at its memory limit instead of reaching the parser. Huge claims are run by the bad-asset tests.
+constexpr uint64_t kLargestPicture = uint64_t{1} << 18;
 
 uint32_t Little(const uint8_t* bytes, int count) {
   uint32_t value = 0;
