@@ -10,7 +10,6 @@
 //   "IDirect3D9::CreateDevice/REF"         a reference device
 //   "IDirect3DDevice9::BeginScene"         the scene does not begin
 //   "IDirect3DDevice9::Reset"              the reset fails (the device then awaits a reset)
-#include <algorithm>
 
 #include "platform/direct3d9.h"
 #include "platform/fault.h"
@@ -48,7 +47,7 @@ bool BackBufferFormat(const D3DPRESENT_PARAMETERS& params, bool* rgb565) {
 
 void ClearBackBuffer(SoftwareDevice* self, D3DCOLOR colour) {
   uint32_t stored = self->rgb565 ? raster::Quantise565(colour) : colour;
-  std::fill(self->pixels.begin(), self->pixels.end(), stored);
+  raster::FillPixels(self->pixels.data(), self->pixels.size(), stored);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "platform/recorder.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cinttypes>
+#include <string_view>
 
 #include "platform/sjis.h"
 
@@ -10,9 +13,9 @@ namespace {
 std::FILE* output = nullptr;
 std::string* capture = nullptr;
 
-void Emit(const std::string& line) {
+void Emit(std::string_view line) {
   if (output) {
-    std::fputs(line.c_str(), output);
+    std::fwrite(line.data(), 1, line.size(), output);
     std::fputc('\n', output);
   }
   if (capture) {
@@ -51,10 +54,51 @@ void SetOutput(std::FILE* out) { output = out; }
 void SetCapture(std::string* lines) { capture = lines; }
 bool Enabled() { return output || capture; }
 
+namespace {
+
+// A trace line built in place: the sprite line comes on every draw, so it is
+// formatted without temporary strings.
+class LineBuffer {
+ public:
+  explicit LineBuffer(std::string_view word) { Append(word); }
+  void Append(std::string_view text) {
+    text.copy(next_, text.size());
+    next_ += text.size();
+  }
+  // " %.9g" of the value: to_chars with a precision formats as printf does.
+  void Float(float value) {
+    *next_++ = ' ';
+    next_ = std::to_chars(next_, end_, static_cast<double>(value), std::chars_format::general, 9).ptr;
+  }
+  void Int(int32_t value) {
+    *next_++ = ' ';
+    next_ = std::to_chars(next_, end_, value).ptr;
+  }
+  // " %08x"
+  void Hex(uint32_t value) {
+    *next_++ = ' ';
+    char digits[8];
+    char* last = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+    size_t count = static_cast<size_t>(last - digits);
+    next_ = std::fill_n(next_, sizeof digits - count, '0');
+    next_ = std::copy(digits, last, next_);
+  }
+  std::string_view View() const { return std::string_view(buffer_, static_cast<size_t>(next_ - buffer_)); }
+
+ private:
+  // The word, then after a space each: 7 floats of at most 15 characters, 5
+  // ints of at most 11 and the colour's 8 digits.
+  char buffer_[256];
+  char* next_ = buffer_;
+  char* end_ = buffer_ + sizeof buffer_;
+};
+
+}  // namespace
+
 std::string FormatFloat(float value) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
-  return buffer;
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::general, 9).ptr;
+  return std::string(buffer, end);
 }
 
 void Frame(int32_t frame) {
@@ -65,10 +109,12 @@ void Sprite(float x, float y, float scaleX, float scaleY, float centreX, float c
             int32_t textureSlot, uint32_t colour, int32_t srcLeft, int32_t srcTop, int32_t srcWidth,
             int32_t srcHeight) {
   if (!Enabled()) return;
-  Emit("sprite " + FormatFloat(x) + " " + FormatFloat(y) + " " + FormatFloat(scaleX) + " " + FormatFloat(scaleY) +
-       " " + FormatFloat(centreX) + " " + FormatFloat(centreY) + " " + FormatFloat(angle) + " " +
-       std::to_string(textureSlot) + " " + Colour(colour) + " " + std::to_string(srcLeft) + " " +
-       std::to_string(srcTop) + " " + std::to_string(srcWidth) + " " + std::to_string(srcHeight));
+  LineBuffer line("sprite");
+  for (float value : {x, y, scaleX, scaleY, centreX, centreY, angle}) line.Float(value);
+  line.Int(textureSlot);
+  line.Hex(colour);
+  for (int32_t value : {srcLeft, srcTop, srcWidth, srcHeight}) line.Int(value);
+  Emit(line.View());
 }
 
 void Text(int32_t x, int32_t y, uint32_t colour, int32_t font, const char* shiftJisText) {

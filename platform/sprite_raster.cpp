@@ -4,6 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace raster {
 namespace {
@@ -139,25 +144,223 @@ void SampleRun(uint32_t* row, int begin, int end, const Texture& texture, int64_
   }
 }
 
+// The fast runs below give exactly the pixels of the plain runs above: the
+// same integer formulas on four pixels at a time (SSE2), two channels of
+// 16 bits per pixel lane. Without SSE2 they are the plain runs.
+constexpr int kSampleChunk = 64;
+
+#if defined(__SSE2__)
+
+// Div255 in every 16-bit lane (each at most 255 * 255): no lane overflows.
+inline __m128i Div255Lanes(__m128i x) {
+  x = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels of 16-bit channel lanes: each pixel's alpha in all four lanes.
+inline __m128i AlphaLanes(__m128i lanes) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// BlendPixel on two pixels of channel lanes, by the source's alpha lanes.
+inline __m128i BlendLanes(__m128i source, __m128i old) {
+  __m128i alpha = AlphaLanes(source);
+  __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+  return Div255Lanes(_mm_add_epi16(_mm_mullo_epi16(source, alpha), _mm_mullo_epi16(old, inverse)));
+}
+
+// BlendPixel on four pixels.
+inline __m128i Blend4(__m128i source, __m128i old) {
+  __m128i zero = _mm_setzero_si128();
+  __m128i low = BlendLanes(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(old, zero));
+  __m128i high = BlendLanes(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(old, zero));
+  return _mm_packus_epi16(low, high);
+}
+
+// TintPixel on four pixels; `tint` holds the tint's channels in both pixel lanes.
+inline __m128i Tint4(__m128i texels, __m128i tint) {
+  __m128i zero = _mm_setzero_si128();
+  __m128i low = Div255Lanes(_mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), tint));
+  __m128i high = Div255Lanes(_mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), tint));
+  return _mm_packus_epi16(low, high);
+}
+
+inline __m128i ChannelLanes(uint32_t colour) {
+  return _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), _mm_setzero_si128());
+}
+
+// A 5-6-5 surface keeps what the format holds of each blended pixel whose
+// source alpha is not 0; those of alpha 0 stay untouched, as in the plain runs.
+inline void StoreQuantised4(uint32_t* out, __m128i blended, __m128i sourceAlphas) {
+  alignas(16) uint32_t pixels[4];
+  alignas(16) uint32_t alphas[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(pixels), blended);
+  _mm_store_si128(reinterpret_cast<__m128i*>(alphas), sourceAlphas);
+  for (int k = 0; k < 4; ++k) {
+    if (alphas[k] != 0) out[k] = Quantise565(pixels[k]);
+  }
+}
+
+#endif
+
+// FillRun: one colour blended over a run.
+template <bool Rgb565>
+void FillRunFast(uint32_t* row, int begin, int end, uint32_t colour) {
+#if defined(__SSE2__)
+  uint32_t a = colour >> 24;
+  if (a == 0) return;
+  if (a == 255) {
+    uint32_t stored = Store<Rgb565>(colour);
+    FillPixels(row + begin, static_cast<size_t>(end - begin), stored);
+    return;
+  }
+  __m128i zero = _mm_setzero_si128();
+  __m128i weighted = _mm_mullo_epi16(ChannelLanes(colour), _mm_set1_epi16(static_cast<short>(a)));
+  __m128i inverse = _mm_set1_epi16(static_cast<short>(255 - a));
+  __m128i alphas = _mm_set1_epi32(static_cast<int>(a));
+  int i = begin;
+  for (; i + 4 <= end; i += 4) {
+    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    __m128i low = Div255Lanes(_mm_add_epi16(weighted, _mm_mullo_epi16(_mm_unpacklo_epi8(old, zero), inverse)));
+    __m128i high = Div255Lanes(_mm_add_epi16(weighted, _mm_mullo_epi16(_mm_unpackhi_epi8(old, zero), inverse)));
+    __m128i blended = _mm_packus_epi16(low, high);
+    if constexpr (Rgb565) {
+      StoreQuantised4(row + i, blended, alphas);
+    } else {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), blended);
+    }
+  }
+  FillRun<Rgb565>(row, i, end, colour);
+#else
+  FillRun<Rgb565>(row, begin, end, colour);
+#endif
+}
+
+// CopyRun: texels tinted and blended over a run.
+template <bool Rgb565, bool WhiteTint>
+void CopyRunFast(uint32_t* row, int begin, int end, const uint32_t* source, uint32_t tint) {
+#if defined(__SSE2__)
+  __m128i tintLanes = ChannelLanes(tint);
+  __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  __m128i zero = _mm_setzero_si128();
+  int i = begin;
+  for (; i + 4 <= end; i += 4) {
+    __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + (i - begin)));
+    if constexpr (!WhiteTint) texels = Tint4(texels, tintLanes);
+    __m128i alphas = _mm_and_si128(texels, alphaMask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xFFFF) continue;
+    __m128i* out = reinterpret_cast<__m128i*>(row + i);
+    // Alpha 255 gives the texel and alpha 0 the old pixel: Blend4 holds both.
+    __m128i blended = _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaMask)) == 0xFFFF
+                          ? texels
+                          : Blend4(texels, _mm_loadu_si128(out));
+    if constexpr (Rgb565) {
+      StoreQuantised4(row + i, blended, alphas);
+    } else {
+      _mm_storeu_si128(out, blended);
+    }
+  }
+  CopyRun<Rgb565, WhiteTint>(row, i, end, source + (i - begin), tint);
+#else
+  CopyRun<Rgb565, WhiteTint>(row, begin, end, source, tint);
+#endif
+}
+
+#if defined(__SSE2__)
+// SampleBilinear of one point from its four texels, two channels of 16 bits
+// per lane: the horizontal pass first, then the vertical one in 32 bits.
+// The sum is the same integer as the plain path's (the weights multiply out).
+inline uint32_t FilterTexels(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
+  __m128i zero = _mm_setzero_si128();
+  // Lanes: c00 and c01 low (left column), c10 and c11 high (right column).
+  __m128i top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(c00)), _mm_cvtsi32_si128(static_cast<int>(c10)));
+  __m128i bottom = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(c01)), _mm_cvtsi32_si128(static_cast<int>(c11)));
+  __m128i texels = _mm_unpacklo_epi32(top, bottom);  // c00 c01 c10 c11
+  __m128i left = _mm_unpacklo_epi8(texels, zero);    // c00 | c01
+  __m128i right = _mm_unpackhi_epi8(texels, zero);   // c10 | c11
+  // Each row's horizontal blend, at most 255 * 256: c0 * (256 - fx) + c1 * fx.
+  __m128i rows = _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - fx))),
+                               _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(fx))));
+  __m128i vertical = _mm_set_epi16(static_cast<short>(fy), static_cast<short>(fy), static_cast<short>(fy),
+                                   static_cast<short>(fy), static_cast<short>(256 - fy), static_cast<short>(256 - fy),
+                                   static_cast<short>(256 - fy), static_cast<short>(256 - fy));
+  __m128i productLow = _mm_mullo_epi16(rows, vertical);
+  __m128i productHigh = _mm_mulhi_epu16(rows, vertical);
+  __m128i upper = _mm_unpacklo_epi16(productLow, productHigh);  // top row, 32-bit channels
+  __m128i lower = _mm_unpackhi_epi16(productLow, productHigh);  // bottom row
+  __m128i sum = _mm_add_epi32(_mm_add_epi32(upper, lower), _mm_set1_epi32(32768));
+  __m128i channels = _mm_srli_epi32(sum, 16);
+  __m128i packed = _mm_packs_epi32(channels, channels);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
+}
+#endif
+
+// SampleBilinear at `count` points s + k * sx, r + k * rx into `out`.
+void SampleSpan(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count, uint32_t* out) {
+#if defined(__SSE2__)
+  // The span's texel coordinates run straight, so its ends bound them all:
+  // inside the texture, no sample needs clamping.
+  int64_t lastS = s + (count - 1) * sx, lastR = r + (count - 1) * rx;
+  int64_t lowX = std::min(s, lastS) >> kFractionBits, highX = std::max(s, lastS) >> kFractionBits;
+  int64_t lowY = std::min(r, lastR) >> kFractionBits, highY = std::max(r, lastR) >> kFractionBits;
+  if (lowX >= 0 && highX + 1 < texture.width && lowY >= 0 && highY + 1 < texture.height) {
+    for (int k = 0; k < count; ++k, s += sx, r += rx) {
+      const uint32_t* row0 = texture.texels + (r >> kFractionBits) * texture.width + (s >> kFractionBits);
+      const uint32_t* row1 = row0 + texture.width;
+      out[k] = FilterTexels(row0[0], row0[1], row1[0], row1[1], static_cast<uint32_t>(s >> 8) & 0xFF,
+                            static_cast<uint32_t>(r >> 8) & 0xFF);
+    }
+    return;
+  }
+  for (int k = 0; k < count; ++k, s += sx, r += rx) {
+    int64_t ix = s >> kFractionBits, iy = r >> kFractionBits;
+    int x0 = ClampIndex(ix, texture.width), x1 = ClampIndex(ix + 1, texture.width);
+    const uint32_t* row0 = texture.texels + static_cast<ptrdiff_t>(ClampIndex(iy, texture.height)) * texture.width;
+    const uint32_t* row1 = texture.texels + static_cast<ptrdiff_t>(ClampIndex(iy + 1, texture.height)) * texture.width;
+    out[k] = FilterTexels(row0[x0], row0[x1], row1[x0], row1[x1], static_cast<uint32_t>(s >> 8) & 0xFF,
+                          static_cast<uint32_t>(r >> 8) & 0xFF);
+  }
+#else
+  for (int k = 0; k < count; ++k, s += sx, r += rx) out[k] = SampleBilinear(texture, s, r);
+#endif
+}
+
+// SampleRun: the samples of a run, made a chunk at a time, then tinted and
+// blended as a copy.
+template <bool Rgb565, bool WhiteTint>
+void SampleRunFast(uint32_t* row, int begin, int end, const Texture& texture, int64_t s, int64_t r, int64_t sx,
+                   int64_t rx, uint32_t tint) {
+  uint32_t samples[kSampleChunk];
+  for (int i = begin; i < end; i += kSampleChunk) {
+    int count = std::min(kSampleChunk, end - i);
+    SampleSpan(texture, s, r, sx, rx, count, samples);
+    CopyRunFast<Rgb565, WhiteTint>(row, i, i + count, samples, tint);
+    s += count * sx;
+    r += count * rx;
+  }
+}
+
+// Whether row j's centres lie between the quad's top and bottom edges.
+bool RowInside(const Edges& edges, int j) {
+  double yc = j + 0.5;
+  for (int k = 0; k < 4; ++k) {
+    if (edges.side[k] == Side::Top && yc < edges.y0[k]) return false;  // a centre on a top edge is inside ...
+    if (edges.side[k] == Side::Bottom && yc >= edges.y0[k]) return false;  // ... on a bottom edge outside
+  }
+  return true;
+}
+
 // The pixels [begin, end) of row j whose centres lie inside the quad.
 bool RowSpan(const Edges& edges, int j, int width, int* begin, int* end) {
+  if (!RowInside(edges, j)) return false;
   double yc = j + 0.5;
   double left = 0.5;            // pixel centres start at 0.5 ...
   double right = width + 0.5;   // ... and end before width + 0.5
   for (int k = 0; k < 4; ++k) {
-    switch (edges.side[k]) {
-      case Side::Top:  // a centre on a top edge is inside ...
-        if (yc < edges.y0[k]) return false;
-        break;
-      case Side::Bottom:  // ... on a bottom edge outside
-        if (yc >= edges.y0[k]) return false;
-        break;
-      case Side::Left:  // a centre on a left edge is inside ...
-        left = std::max(left, edges.x0[k] + (yc - edges.y0[k]) * edges.slope[k]);
-        break;
-      case Side::Right:  // ... on a right edge outside
-        right = std::min(right, edges.x0[k] + (yc - edges.y0[k]) * edges.slope[k]);
-        break;
+    if (edges.side[k] == Side::Left) {  // a centre on a left edge is inside ...
+      left = std::max(left, edges.x0[k] + (yc - edges.y0[k]) * edges.slope[k]);
+    } else if (edges.side[k] == Side::Right) {  // ... on a right edge outside
+      right = std::min(right, edges.x0[k] + (yc - edges.y0[k]) * edges.slope[k]);
     }
   }
   if (!(left < right)) return false;
@@ -191,22 +394,59 @@ bool UniformSource(const Texture& texture, const Quad& quad, uint32_t* texel) {
   return true;
 }
 
+// True when the quad's left and right edges are upright: every row's span
+// is then the same.
+bool UprightSides(const Edges& edges) {
+  for (int k = 0; k < 4; ++k) {
+    if ((edges.side[k] == Side::Left || edges.side[k] == Side::Right) && edges.slope[k] != 0) return false;
+  }
+  return true;
+}
+
+// The general path: every row's span worked out, every pixel sampled.
 template <bool Rgb565, bool WhiteTint>
-void DrawRows(const Surface& target, const Texture& texture, const Quad& quad, const Edges& edges,
-              const Mapping& map, int rowBegin, int rowEnd, uint32_t tint, Paths paths) {
-  bool fastest = paths == Paths::Fastest;
-  uint32_t uniformTexel = 0;
-  bool uniform = fastest && UniformSource(texture, quad, &uniformTexel);
-  uint32_t fillColour = WhiteTint ? uniformTexel : TintPixel(uniformTexel, tint);
-  // Whole texels one for one: every sample falls on a texel centre.
-  bool copy = fastest && map.sx == (int64_t{1} << kFractionBits) && map.sy == 0 && map.rx == 0 &&
-              map.ry == (int64_t{1} << kFractionBits) && (map.s00 & 0xFFFF) == 0 && (map.r00 & 0xFFFF) == 0;
+void DrawRowsGeneral(const Surface& target, const Texture& texture, const Edges& edges, const Mapping& map,
+                     int rowBegin, int rowEnd, uint32_t tint) {
   for (int j = rowBegin; j < rowEnd; ++j) {
     int begin, end;
     if (!RowSpan(edges, j, target.width, &begin, &end)) continue;
     uint32_t* row = target.pixels + static_cast<ptrdiff_t>(j) * target.pitch;
+    int64_t s = map.s00 + begin * map.sx + j * map.sy;
+    int64_t r = map.r00 + begin * map.rx + j * map.ry;
+    SampleRun<Rgb565, WhiteTint>(row, begin, end, texture, s, r, map.sx, map.rx, tint);
+  }
+}
+
+template <bool Rgb565, bool WhiteTint>
+void DrawRowsFastest(const Surface& target, const Texture& texture, const Quad& quad, const Edges& edges,
+                     const Mapping& map, int rowBegin, int rowEnd, uint32_t tint) {
+  uint32_t uniformTexel = 0;
+  bool uniform = UniformSource(texture, quad, &uniformTexel);
+  uint32_t fillColour = WhiteTint ? uniformTexel : TintPixel(uniformTexel, tint);
+  if (uniform && (fillColour >> 24) == 0) return;
+  // Whole texels one for one: every sample falls on a texel centre.
+  bool copy = map.sx == (int64_t{1} << kFractionBits) && map.sy == 0 && map.rx == 0 &&
+              map.ry == (int64_t{1} << kFractionBits) && (map.s00 & 0xFFFF) == 0 && (map.r00 & 0xFFFF) == 0;
+  // Upright sides: one span, worked out on the first row inside, for all rows.
+  bool upright = UprightSides(edges);
+  bool spanKnown = false;
+  int uprightBegin = 0, uprightEnd = 0;
+  for (int j = rowBegin; j < rowEnd; ++j) {
+    int begin, end;
+    if (upright && spanKnown) {
+      // The top and bottom edges still decide which rows are inside.
+      if (!RowInside(edges, j)) continue;
+      begin = uprightBegin;
+      end = uprightEnd;
+    } else {
+      if (!RowSpan(edges, j, target.width, &begin, &end)) continue;
+      spanKnown = true;
+      uprightBegin = begin;
+      uprightEnd = end;
+    }
+    uint32_t* row = target.pixels + static_cast<ptrdiff_t>(j) * target.pitch;
     if (uniform) {
-      FillRun<Rgb565>(row, begin, end, fillColour);
+      FillRunFast<Rgb565>(row, begin, end, fillColour);
       continue;
     }
     int64_t s = map.s00 + begin * map.sx + j * map.sy;
@@ -217,11 +457,21 @@ void DrawRows(const Surface& target, const Texture& texture, const Quad& quad, c
       int64_t lastX = texelX + (end - begin - 1);
       if (texelX >= 0 && lastX < texture.width && texelY >= 0 && texelY < texture.height) {
         const uint32_t* source = texture.texels + texelY * texture.width + texelX;
-        CopyRun<Rgb565, WhiteTint>(row, begin, end, source, tint);
+        CopyRunFast<Rgb565, WhiteTint>(row, begin, end, source, tint);
         continue;
       }
     }
-    SampleRun<Rgb565, WhiteTint>(row, begin, end, texture, s, r, map.sx, map.rx, tint);
+    SampleRunFast<Rgb565, WhiteTint>(row, begin, end, texture, s, r, map.sx, map.rx, tint);
+  }
+}
+
+template <bool Rgb565, bool WhiteTint>
+void DrawRows(const Surface& target, const Texture& texture, const Quad& quad, const Edges& edges,
+              const Mapping& map, int rowBegin, int rowEnd, uint32_t tint, Paths paths) {
+  if (paths == Paths::Fastest) {
+    DrawRowsFastest<Rgb565, WhiteTint>(target, texture, quad, edges, map, rowBegin, rowEnd, tint);
+  } else {
+    DrawRowsGeneral<Rgb565, WhiteTint>(target, texture, edges, map, rowBegin, rowEnd, tint);
   }
 }
 
@@ -306,6 +556,61 @@ void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, u
   }
 }
 
+void FillPixels(uint32_t* pixels, size_t count, uint32_t value) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  __m128i values = _mm_set1_epi32(static_cast<int>(value));
+  for (; i + 8 <= count; i += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), values);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i + 4), values);
+  }
+#endif
+  for (; i < count; ++i) pixels[i] = value;
+}
+
+void BlendCoverageRun(uint32_t* row, int count, const uint8_t* coverage, uint32_t colour, bool rgb565) {
+  uint32_t alpha = colour >> 24;
+  uint32_t rgb = colour & 0x00FFFFFFu;
+  int i = 0;
+#if defined(__SSE2__)
+  __m128i zero = _mm_setzero_si128();
+  __m128i alphaLanes = _mm_set1_epi16(static_cast<short>(alpha));
+  // The colour's red, green and blue lanes; its alpha lane comes from the coverage.
+  __m128i rgbLanes = ChannelLanes(rgb);
+  __m128i alphaLaneMask = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  for (; i + 4 <= count; i += 4) {
+    uint32_t covered;
+    std::memcpy(&covered, coverage + i, sizeof covered);
+    if (covered == 0) continue;
+    // The four pixels' effective alphas, Div255(coverage * alpha), in lanes 0-3.
+    __m128i alphas = Div255Lanes(
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(covered)), zero), alphaLanes));
+    __m128i pairs = _mm_unpacklo_epi16(alphas, alphas);  // a0 a0 a1 a1 a2 a2 a3 a3
+    __m128i firstAlphas = _mm_unpacklo_epi32(pairs, pairs);
+    __m128i secondAlphas = _mm_unpackhi_epi32(pairs, pairs);
+    __m128i* out = reinterpret_cast<__m128i*>(row + i);
+    __m128i old = _mm_loadu_si128(out);
+    __m128i first = BlendLanes(_mm_or_si128(rgbLanes, _mm_and_si128(firstAlphas, alphaLaneMask)),
+                               _mm_unpacklo_epi8(old, zero));
+    __m128i second = BlendLanes(_mm_or_si128(rgbLanes, _mm_and_si128(secondAlphas, alphaLaneMask)),
+                                _mm_unpackhi_epi8(old, zero));
+    __m128i blended = _mm_packus_epi16(first, second);
+    if (rgb565) {
+      StoreQuantised4(row + i, blended, _mm_unpacklo_epi16(alphas, zero));
+    } else {
+      // An effective alpha of 0 blends to the old pixel itself.
+      _mm_storeu_si128(out, blended);
+    }
+  }
+#endif
+  for (; i < count; ++i) {
+    uint32_t a = Div255(coverage[i] * alpha);
+    if (a == 0) continue;
+    uint32_t blended = BlendPixel(row[i], rgb | (a << 24));
+    row[i] = rgb565 ? Quantise565(blended) : blended;
+  }
+}
+
 void FillRect(const Surface& target, int x, int y, int width, int height, uint32_t colour) {
   if (!target.pixels || width <= 0 || height <= 0) return;
   int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
@@ -315,9 +620,9 @@ void FillRect(const Surface& target, int x, int y, int width, int height, uint32
   for (int64_t j = top; j < bottom; ++j) {
     uint32_t* row = target.pixels + j * target.pitch;
     if (target.rgb565) {
-      FillRun<true>(row, static_cast<int>(left), static_cast<int>(right), colour);
+      FillRunFast<true>(row, static_cast<int>(left), static_cast<int>(right), colour);
     } else {
-      FillRun<false>(row, static_cast<int>(left), static_cast<int>(right), colour);
+      FillRunFast<false>(row, static_cast<int>(left), static_cast<int>(right), colour);
     }
   }
 }

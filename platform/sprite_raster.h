@@ -16,6 +16,7 @@
 //   (256 - f) and f per axis, rounded with + 32768 >> 16 per channel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/surface.h"
@@ -86,7 +87,7 @@ struct Quad {
 
 enum class Paths {
   Fastest,      // take a fast path wherever it gives the general path's pixels
-  GeneralOnly,  // always the general bilinear path (tests compare the two)
+  GeneralOnly,  // always the plain general path, pixel by pixel (tests compare the two)
 };
 
 // Draws the quad: a source point (u, v) from the rectangle's top-left lands at
@@ -99,5 +100,13 @@ void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, u
 
 // Blends `colour` over the rectangle; clipped.
 void FillRect(const Surface& target, int x, int y, int width, int height, uint32_t colour);
+
+// Sets `count` pixels to `value` as they stand (no blending, no 5-6-5 step).
+void FillPixels(uint32_t* pixels, size_t count, uint32_t value);
+
+// Blends `colour` over `count` pixels of one row, each by coverage[i]/255 of
+// the colour's alpha (an 8-bit coverage mask's row); pixels of zero effective
+// alpha are left as they are.
+void BlendCoverageRun(uint32_t* row, int count, const uint8_t* coverage, uint32_t colour, bool rgb565);
 
 }  // namespace raster

@@ -11,16 +11,10 @@ void BlendCoverageMask(const Surface& target, int x, int y, const uint8_t* mask,
   int left = std::max(x, 0), top = std::max(y, 0);
   int right = static_cast<int>(std::min<int64_t>(int64_t{x} + width, target.width));
   int bottom = static_cast<int>(std::min<int64_t>(int64_t{y} + height, target.height));
-  uint32_t alpha = colour >> 24;
-  uint32_t rgb = colour & 0x00FFFFFFu;
   for (int j = top; j < bottom; ++j) {
     uint32_t* row = target.pixels + static_cast<ptrdiff_t>(j) * target.pitch;
     const uint8_t* coverage = mask + static_cast<ptrdiff_t>(j - y) * maskPitch;
-    for (int i = left; i < right; ++i) {
-      uint32_t a = raster::Div255(coverage[i - x] * alpha);
-      if (a == 0) continue;
-      row[i] = raster::Stored(target, raster::BlendPixel(row[i], rgb | (a << 24)));
-    }
+    if (left < right) raster::BlendCoverageRun(row + left, right - left, coverage + (left - x), colour, target.rgb565);
   }
 }
 
