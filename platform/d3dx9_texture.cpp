@@ -4,6 +4,10 @@
 // unused, as the format defines it for plain RGB images; texels equal to the
 // colour key then become transparent black (0x00000000).
 //
+// Images larger than kMaxTextureSide on a side are refused from their header
+// before any pixel is read: the device could not hold them, and the BMP
+// reader's size arithmetic overflows on such headers.
+//
 // Failure injection name: "D3DXCreateTextureFromFileExA".
 #include <SDL.h>
 
@@ -15,9 +19,36 @@
 
 namespace {
 
+constexpr int64_t kMaxTextureSide = 4096;
+
+// The width and height a BMP's header claims (the height's sign only says
+// which way the rows run); false when the header cannot be read.
+bool ReadBitmapSize(SDL_RWops* file, int64_t* width, int64_t* height) {
+  uint8_t header[26];
+  if (SDL_RWread(file, header, 1, sizeof header) != sizeof header) return false;
+  auto u16 = [&](int at) { return static_cast<uint32_t>(header[at] | header[at + 1] << 8); };
+  auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+  if (header[0] != 'B' || header[1] != 'M') return false;
+  if (u32(14) == 12) {  // the old core header: 16-bit sizes
+    *width = u16(18);
+    *height = u16(20);
+  } else {
+    *width = static_cast<int32_t>(u32(18));
+    *height = static_cast<int32_t>(u32(22));
+  }
+  if (*height < 0) *height = -*height;
+  return true;
+}
+
 // Reads a BMP as opaque 0xFFRRGGBB texels; false when it cannot be read.
 bool ReadBitmap(const char* fileName, SoftwareTexture* texture) {
-  SDL_Surface* loaded = SDL_LoadBMP(fileName);
+  SDL_RWops* file = SDL_RWFromFile(fileName, "rb");
+  if (!file) return false;
+  int64_t width = 0, height = 0;
+  bool sane = ReadBitmapSize(file, &width, &height) && width > 0 && height > 0 && width <= kMaxTextureSide &&
+              height <= kMaxTextureSide && SDL_RWseek(file, 0, RW_SEEK_SET) == 0;
+  SDL_Surface* loaded = sane ? SDL_LoadBMP_RW(file, 0) : nullptr;
+  SDL_RWclose(file);
   if (!loaded) return false;
   SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);

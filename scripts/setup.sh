@@ -3,11 +3,11 @@
 zorbena_packages=(
   g++ cmake make pkg-config
   libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
   fonts-ipafont-gothic
 )
 zorbena_test_packages=(
-  xvfb xdotool x11-utils libx11-dev x11-apps sox clang libclang-rt-14-dev
+  xvfb xdotool x11-utils x11-apps sox clang libclang-rt-14-dev python3
 )
 
 zorbena_install() {

@@ -36,8 +36,10 @@ extern uint32_t calendarTime;
 // presses START (2 leaves the radio buttons untouched); -1 presses EXIT.
 extern int dialogChoice;
 
-// Sounds started through the sound buffers, by slot, in order (not the trace:
-// what reached the "speaker").
+// Sounds started through the sound buffers, in order (not the trace: what
+// reached the "speaker"), each by its buffer's mixer channel. Buffers take
+// the lowest free channel, so with the game's slots loaded in order the
+// channel is the slot; an empty lower slot shifts the numbers above it.
 extern std::vector<int> playedSounds;
 
 // Number of the frame that is running (counting from 0), -1 before the first.

@@ -267,6 +267,43 @@ TEST_F(GraphicsTest, SceneThatDoesNotBeginGatesTheFrame) {
   EndFrame();
 }
 
+// A 300-byte file whose header claims an image far larger than any texture:
+// refused from the header, like any unreadable file.
+TEST_F(GraphicsTest, BitmapClaimingAHugeSizeIsRefused) {
+  struct Case {
+    int32_t width;
+    int32_t height;
+  };
+  const Case cases[] = {{30000, 30000}, {4097, 1}, {1, -4097}, {1, INT32_MIN}, {0, 10}};
+  ASSERT_TRUE(CreateGraphics());
+  for (const Case& c : cases) {
+    std::vector<uint8_t> file(300, 0x40);
+    auto put32 = [&](size_t at, uint32_t value) {
+      for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, 300);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(c.width));
+    put32(22, static_cast<uint32_t>(c.height));
+    file[26] = 1;
+    file[28] = 24;
+    put32(30, 0);
+    std::string path = TempPath("huge.bmp");
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+    trace.clear();
+    LoadTexture(path.c_str(), 0);
+    EXPECT_EQ(textureSlots[0], nullptr) << c.width << " x " << c.height;
+    EXPECT_EQ(trace, "message \"" + path + "\"\n");
+    std::remove(path.c_str());
+  }
+}
+
 TEST_F(GraphicsTest, MissingTextureShowsItsFileNameAndLeavesTheSlotEmpty) {
   ASSERT_TRUE(CreateGraphics());
   LoadTexture(WriteTestAtlas().c_str(), 0);
