@@ -151,7 +151,12 @@ give_focus() {
 
 start_game() {
   audio="$work/audio.raw"
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" >"$work/game.log" 2>&1 &
+  # Under the sanitizers the leak check stays off for the game alone: the
+  # X11, D-Bus and Mesa libraries that SDL loads keep memory to the end of the
+  # process (some from modules already unloaded, so no suppression can name
+  # them); the game's own code is leak-checked by the headless tests.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" >"$work/game.log" 2>&1 &
   game_pid=$!
   dialog=$(wait_window "画面モードを選んで下さい")
   geometry "$dialog"
@@ -418,7 +423,16 @@ scenario_focus() {
   decoy=$(cat "$work/decoy.id")
   give_focus "$main" || fail "the game lost the focus to the new window"
   throw_brick 0.6
-  # The brick is in the air: another window takes the focus.
+  # Two frames more, so that the brick is surely in the air: the throw's own
+  # frame still draws the brick in the hand, whose place follows the
+  # thrower's animation counter, which runs from the round's start (which
+  # real timing does not fix).
+  local i
+  for i in 1 2; do
+    "$probe" grab "$main" "$work/after-release.png" || fail "cannot grab the window"
+    "$probe" wait-change "$main" 10000 "$work/after-release.png" || fail "the frames stopped after the throw"
+  done
+  # Another window takes the focus.
   give_focus "$decoy" || fail "the decoy never had the focus"
   "$probe" wait-still "$main" 500 10000 "$work/frozen.png" || fail "the frames did not stop without the focus"
   "$probe" hold-still "$main" 2000 "$work/frozen.png" || fail "frames ran without the focus"

@@ -92,10 +92,22 @@ bool WritePng(const std::string& path, const Picture& picture) {
   return png_image_write_to_file(&image, path.c_str(), 0, opaque.data(), 0, nullptr) != 0;
 }
 
+// The one connection of a call, closed when the program ends.
+Display* connection = nullptr;
+
+void CloseConnection() {
+  if (connection) XCloseDisplay(connection);
+  connection = nullptr;
+}
+
 Display* OpenDisplay() {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) std::fprintf(stderr, "e2e_probe: cannot open the display\n");
-  return display;
+  connection = XOpenDisplay(nullptr);
+  if (!connection) {
+    std::fprintf(stderr, "e2e_probe: cannot open the display\n");
+    return nullptr;
+  }
+  std::atexit(CloseConnection);
+  return connection;
 }
 
 // Any X error (a window gone between two calls) makes the grab fail instead
