@@ -267,31 +267,47 @@ void CopyRunFast(uint32_t* row, int begin, int end, const uint32_t* source, uint
 }
 
 #if defined(__SSE2__)
-// SampleBilinear of one point from its four texels, two channels of 16 bits
-// per lane: the horizontal pass first, then the vertical one in 32 bits.
-// The sum is the same integer as the plain path's (the weights multiply out).
-inline uint32_t FilterTexels(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
+// SampleBilinear of two points P and Q from their texels, every channel in a
+// 16-bit lane. Each row's horizontal blend h = c0 * (256 - fx) + c1 * fx (at
+// most 255 * 256) is split into its high and low bytes, and each is blended
+// vertically: A and B. The plain path's (h0 * (256 - fy) + h1 * fy + 32768)
+// >> 16 is 256 * A + B rounded the same way, which is exactly
+// (A + (B >> 8) + 128) >> 8, and no lane passes 16 bits (A + (B >> 8) is at
+// most 255 * 256). `top` and `bottom` hold each point's two texels of its
+// upper and lower row (P low, Q high); `weights` holds fx, fy of P and Q.
+inline __m128i FilterPair(__m128i topP, __m128i topQ, __m128i bottomP, __m128i bottomQ, uint32_t weightsP,
+                          uint32_t weightsQ) {
   __m128i zero = _mm_setzero_si128();
-  // Lanes: c00 and c01 low (left column), c10 and c11 high (right column).
-  __m128i top = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(c00)), _mm_cvtsi32_si128(static_cast<int>(c10)));
-  __m128i bottom = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(c01)), _mm_cvtsi32_si128(static_cast<int>(c11)));
-  __m128i texels = _mm_unpacklo_epi32(top, bottom);  // c00 c01 c10 c11
-  __m128i left = _mm_unpacklo_epi8(texels, zero);    // c00 | c01
-  __m128i right = _mm_unpackhi_epi8(texels, zero);   // c10 | c11
-  // Each row's horizontal blend, at most 255 * 256: c0 * (256 - fx) + c1 * fx.
-  __m128i rows = _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - fx))),
-                               _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(fx))));
-  __m128i vertical = _mm_set_epi16(static_cast<short>(fy), static_cast<short>(fy), static_cast<short>(fy),
-                                   static_cast<short>(fy), static_cast<short>(256 - fy), static_cast<short>(256 - fy),
-                                   static_cast<short>(256 - fy), static_cast<short>(256 - fy));
-  __m128i productLow = _mm_mullo_epi16(rows, vertical);
-  __m128i productHigh = _mm_mulhi_epu16(rows, vertical);
-  __m128i upper = _mm_unpacklo_epi16(productLow, productHigh);  // top row, 32-bit channels
-  __m128i lower = _mm_unpackhi_epi16(productLow, productHigh);  // bottom row
-  __m128i sum = _mm_add_epi32(_mm_add_epi32(upper, lower), _mm_set1_epi32(32768));
-  __m128i channels = _mm_srli_epi32(sum, 16);
-  __m128i packed = _mm_packs_epi32(channels, channels);
-  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
+  __m128i top = _mm_unpacklo_epi32(topP, topQ);           // P c00, Q c00, P c10, Q c10
+  __m128i bottom = _mm_unpacklo_epi32(bottomP, bottomQ);  // P c01, Q c01, P c11, Q c11
+  // Lanes 0-3 P's channels, 4-7 Q's.
+  __m128i topLeft = _mm_unpacklo_epi8(top, zero), topRight = _mm_unpackhi_epi8(top, zero);
+  __m128i bottomLeft = _mm_unpacklo_epi8(bottom, zero), bottomRight = _mm_unpackhi_epi8(bottom, zero);
+  __m128i weights = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(weightsP)),
+                                       _mm_cvtsi32_si128(static_cast<int>(weightsQ)));  // fx fy fx fy (16 bits)
+  weights = _mm_unpacklo_epi16(weights, weights);
+  __m128i right = _mm_shuffle_epi32(weights, _MM_SHUFFLE(2, 2, 0, 0));  // fx of P, then of Q
+  __m128i lower = _mm_shuffle_epi32(weights, _MM_SHUFFLE(3, 3, 1, 1));  // fy of P, then of Q
+  __m128i whole = _mm_set1_epi16(256);
+  __m128i left = _mm_sub_epi16(whole, right), upper = _mm_sub_epi16(whole, lower);
+  __m128i h0 = _mm_add_epi16(_mm_mullo_epi16(topLeft, left), _mm_mullo_epi16(topRight, right));
+  __m128i h1 = _mm_add_epi16(_mm_mullo_epi16(bottomLeft, left), _mm_mullo_epi16(bottomRight, right));
+  __m128i lowByte = _mm_set1_epi16(0xFF);
+  __m128i a = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(h0, 8), upper),
+                            _mm_mullo_epi16(_mm_srli_epi16(h1, 8), lower));
+  __m128i b = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(h0, lowByte), upper),
+                            _mm_mullo_epi16(_mm_and_si128(h1, lowByte), lower));
+  __m128i result = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, _mm_srli_epi16(b, 8)), _mm_set1_epi16(128)), 8);
+  return _mm_packus_epi16(result, result);  // P, Q in the low 64 bits
+}
+
+// fx in bits 0-15, fy in 16-31.
+inline uint32_t Fractions(int64_t s, int64_t r) {
+  return (static_cast<uint32_t>(s >> 8) & 0xFF) | ((static_cast<uint32_t>(r >> 8) & 0xFF) << 16);
+}
+
+inline __m128i TexelPair(uint32_t first, uint32_t second) {
+  return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)), _mm_cvtsi32_si128(static_cast<int>(second)));
 }
 #endif
 
@@ -303,22 +319,36 @@ void SampleSpan(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_
   int64_t lastS = s + (count - 1) * sx, lastR = r + (count - 1) * rx;
   int64_t lowX = std::min(s, lastS) >> kFractionBits, highX = std::max(s, lastS) >> kFractionBits;
   int64_t lowY = std::min(r, lastR) >> kFractionBits, highY = std::max(r, lastR) >> kFractionBits;
+  const uint32_t* texels = texture.texels;
+  const ptrdiff_t width = texture.width;
   if (lowX >= 0 && highX + 1 < texture.width && lowY >= 0 && highY + 1 < texture.height) {
-    for (int k = 0; k < count; ++k, s += sx, r += rx) {
-      const uint32_t* row0 = texture.texels + (r >> kFractionBits) * texture.width + (s >> kFractionBits);
-      const uint32_t* row1 = row0 + texture.width;
-      out[k] = FilterTexels(row0[0], row0[1], row1[0], row1[1], static_cast<uint32_t>(s >> 8) & 0xFF,
-                            static_cast<uint32_t>(r >> 8) & 0xFF);
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+      const uint32_t* p = texels + (r >> kFractionBits) * width + (s >> kFractionBits);
+      uint32_t weightsP = Fractions(s, r);
+      s += sx;
+      r += rx;
+      const uint32_t* q = texels + (r >> kFractionBits) * width + (s >> kFractionBits);
+      uint32_t weightsQ = Fractions(s, r);
+      s += sx;
+      r += rx;
+      __m128i pair = FilterPair(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + width)),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + width)), weightsP, weightsQ);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), pair);
     }
+    if (k < count) out[k] = SampleBilinear(texture, s, r);
     return;
   }
   for (int k = 0; k < count; ++k, s += sx, r += rx) {
     int64_t ix = s >> kFractionBits, iy = r >> kFractionBits;
     int x0 = ClampIndex(ix, texture.width), x1 = ClampIndex(ix + 1, texture.width);
-    const uint32_t* row0 = texture.texels + static_cast<ptrdiff_t>(ClampIndex(iy, texture.height)) * texture.width;
-    const uint32_t* row1 = texture.texels + static_cast<ptrdiff_t>(ClampIndex(iy + 1, texture.height)) * texture.width;
-    out[k] = FilterTexels(row0[x0], row0[x1], row1[x0], row1[x1], static_cast<uint32_t>(s >> 8) & 0xFF,
-                          static_cast<uint32_t>(r >> 8) & 0xFF);
+    const uint32_t* row0 = texels + ClampIndex(iy, texture.height) * width;
+    const uint32_t* row1 = texels + ClampIndex(iy + 1, texture.height) * width;
+    __m128i top = TexelPair(row0[x0], row0[x1]), bottom = TexelPair(row1[x0], row1[x1]);
+    uint32_t weights = Fractions(s, r);
+    out[k] = static_cast<uint32_t>(_mm_cvtsi128_si32(FilterPair(top, top, bottom, bottom, weights, weights)));
   }
 #else
   for (int k = 0; k < count; ++k, s += sx, r += rx) out[k] = SampleBilinear(texture, s, r);

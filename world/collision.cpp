@@ -5,9 +5,18 @@
 
 namespace {
 
+// MulD of a whole number of pixels and a scale. Where the double product is
+// itself a float (every brick and fragment: scale 1), MulD gives exactly that
+// float, so the scan takes it without the call.
+inline float ScaledHalf(int32_t half, float scale) {
+  double product = static_cast<double>(half) * static_cast<double>(scale);
+  float nearest = static_cast<float>(product);
+  return static_cast<double>(nearest) == product ? nearest : MulD(half, scale);
+}
+
 // Half the drawn sprite, cut to whole pixels before scaling.
-float HalfWidth(const ObjectRecord& object) { return MulD(object.srcWidth >> 2, object.scaleX); }
-float HalfHeight(const ObjectRecord& object) { return MulD(object.srcHeight >> 2, object.scaleY); }
+float HalfWidth(const ObjectRecord& object) { return ScaledHalf(object.srcWidth >> 2, object.scaleX); }
+float HalfHeight(const ObjectRecord& object) { return ScaledHalf(object.srcHeight >> 2, object.scaleY); }
 
 bool IsPartner(const ObjectRecord& self, const ObjectRecord& other) {
   if (other.kind == Brick) {
@@ -30,12 +39,13 @@ Box BoxOf(const ObjectRecord& object) {
   return {object.x - halfWidth, object.x + halfWidth, object.height - halfHeight, object.height + halfHeight};
 }
 
-// Strict on all four sides: boxes that only touch do not overlap.
+// Strict on all four sides: boxes that only touch do not overlap. Across the
+// table most partners are apart in x, so the height is looked at only after.
 bool Overlaps(const Box& self, const ObjectRecord& other) {
   float halfWidth = HalfWidth(other);
+  if (!(self.left < other.x + halfWidth && self.right > other.x - halfWidth)) return false;
   float halfHeight = HalfHeight(other);
-  return self.left < other.x + halfWidth && self.right > other.x - halfWidth &&
-         self.bottom < other.height + halfHeight && self.top > other.height - halfHeight;
+  return self.bottom < other.height + halfHeight && self.top > other.height - halfHeight;
 }
 
 }  // namespace

@@ -36,14 +36,15 @@ void BuildDrawList() {
       return;
     }
     int32_t key = kDeepestKey;
+    // drawPlaced first: it rules out the free slots without the key.
     for (const ObjectRecord& object : ObjectTable) {
-      if (DepthKey(object) < key && !object.drawPlaced) {
+      if (!object.drawPlaced && DepthKey(object) < key) {
         key = DepthKey(object);
       }
     }
     for (int32_t slot = 0; slot < kObjectSlotCount; ++slot) {
       ObjectRecord& object = ObjectTable[slot];
-      if (DepthKey(object) == key && !object.drawPlaced) {
+      if (!object.drawPlaced && DepthKey(object) == key) {
         object.drawPlaced = true;
         DrawList.entries[placed] = slot;
         placed = placed + 1;
