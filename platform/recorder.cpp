@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cinttypes>
+#include <cmath>
 #include <string_view>
 
 #include "platform/sjis.h"
@@ -56,6 +57,16 @@ bool Enabled() { return output || capture; }
 
 namespace {
 
+// "%.9g" of a float. A whole number below 10^9 in size prints as its digits
+// alone (no exponent, no point), so it is written as an integer; every other
+// value goes through to_chars, which with a precision formats as printf does.
+char* WriteFloat(char* out, char* end, float value) {
+  if (value == std::trunc(value) && std::fabs(value) < 1e9f && !(value == 0 && std::signbit(value))) {
+    return std::to_chars(out, end, static_cast<int64_t>(value)).ptr;
+  }
+  return std::to_chars(out, end, static_cast<double>(value), std::chars_format::general, 9).ptr;
+}
+
 // A trace line built in place: the sprite line comes on every draw, so it is
 // formatted without temporary strings.
 class LineBuffer {
@@ -65,10 +76,9 @@ class LineBuffer {
     text.copy(next_, text.size());
     next_ += text.size();
   }
-  // " %.9g" of the value: to_chars with a precision formats as printf does.
   void Float(float value) {
     *next_++ = ' ';
-    next_ = std::to_chars(next_, end_, static_cast<double>(value), std::chars_format::general, 9).ptr;
+    next_ = WriteFloat(next_, end_, value);
   }
   void Int(int32_t value) {
     *next_++ = ' ';
@@ -97,8 +107,7 @@ class LineBuffer {
 
 std::string FormatFloat(float value) {
   char buffer[32];
-  char* end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::general, 9).ptr;
-  return std::string(buffer, end);
+  return std::string(buffer, WriteFloat(buffer, buffer + sizeof buffer, value));
 }
 
 void Frame(int32_t frame) {
