@@ -17,6 +17,7 @@ struct FontObject : ID3DXFont {
   IDirect3DDevice9* device;
   fontengine::Face* face;
   UINT references;
+  std::u32string codePoints;  // the text being drawn, kept for its storage
 };
 
 FontObject* Self(ID3DXFont* font) { return static_cast<FontObject*>(font); }
@@ -69,7 +70,8 @@ int ID3DXFont::DrawTextA(const char* text, int count, RECT* rect, DWORD format, 
   if (!text || !rect) return 0;
   size_t length = count < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(count));
   if (length == 0) return 0;
-  std::u32string codePoints = ShiftJisToCodePoints(std::string_view(text, length));
+  ShiftJisToCodePoints(std::string_view(text, length), self->codePoints);
+  const std::u32string& codePoints = self->codePoints;
   Surface target = DeviceBackBuffer(self->device);
   if (!target.pixels) return 0;
   if (format & DT_NOCLIP) return fontengine::DrawText(self->face, target, rect->left, rect->top, codePoints, colour);

@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -38,14 +40,63 @@ std::string Convert(const char* to, const char* from, std::string_view input, st
 
 std::string ShiftJisToUtf8(std::string_view shiftJis) { return Convert("UTF-8", "CP932", shiftJis, "\xEF\xBF\xBD"); }
 
-std::u32string ShiftJisToCodePoints(std::string_view shiftJis) {
-  std::string bytes = Convert("UTF-32LE", "CP932", shiftJis, std::string("\xFD\xFF\x00\x00", 4));
-  std::u32string codePoints;
-  codePoints.reserve(bytes.size() / 4);
-  for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
-    auto byte = [&](size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(bytes[i + k])); };
-    codePoints.push_back(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
+namespace {
+
+constexpr const char* kCodePointEncoding = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
+
+// One converter for the whole run, reset before each use.
+class CodePointDecoder {
+ public:
+  CodePointDecoder() : converter_(iconv_open(kCodePointEncoding, "CP932")) {}
+  ~CodePointDecoder() {
+    if (Usable()) iconv_close(converter_);
   }
+  CodePointDecoder(const CodePointDecoder&) = delete;
+  CodePointDecoder& operator=(const CodePointDecoder&) = delete;
+
+  bool Usable() const { return converter_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Shift-JIS never gives more code points than bytes, so the output fits
+  // in as many code points as the input has bytes.
+  void Decode(std::string_view input, std::u32string& output) {
+    output.resize(input.size());
+    iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(input.data());
+    size_t inLeft = input.size();
+    char* out = reinterpret_cast<char*>(output.data());
+    size_t outLeft = output.size() * sizeof(char32_t);
+    while (inLeft > 0) {
+      if (iconv(converter_, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1)) break;
+      // An invalid or truncated sequence: one replacement for its first byte.
+      char32_t replacement = U'\uFFFD';
+      std::memcpy(out, &replacement, sizeof replacement);
+      out += sizeof replacement;
+      outLeft -= sizeof replacement;
+      ++in;
+      --inLeft;
+      iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+    }
+    output.resize((reinterpret_cast<char32_t*>(out)) - output.data());
+  }
+
+ private:
+  iconv_t converter_;
+};
+
+}  // namespace
+
+void ShiftJisToCodePoints(std::string_view shiftJis, std::u32string& codePoints) {
+  static CodePointDecoder decoder;
+  if (!decoder.Usable()) {
+    codePoints.clear();
+    return;
+  }
+  decoder.Decode(shiftJis, codePoints);
+}
+
+std::u32string ShiftJisToCodePoints(std::string_view shiftJis) {
+  std::u32string codePoints;
+  ShiftJisToCodePoints(shiftJis, codePoints);
   return codePoints;
 }
 
