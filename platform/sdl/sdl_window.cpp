@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "platform/resources.h"
 #include "platform/sdl/sdl_keys.h"
@@ -150,8 +151,14 @@ void WindowCreated(HWND window) {
   POINT origin = wm::ClientOrigin(window);
   int width = wm::ClientWidth(window), height = wm::ClientHeight(window);
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (window->visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
-  SDL_Window* sdlWindow = SDL_CreateWindow(ShiftJisToUtf8(window->title).c_str(), origin.x, origin.y,
-                                           width > 0 ? width : 1, height > 0 ? height : 1, flags);
+  std::string title = ShiftJisToUtf8(window->title);
+  int shownWidth = width > 0 ? width : 1, shownHeight = height > 0 ? height : 1;
+  // Made for OpenGL from the start where it can be: an OpenGL renderer on a
+  // window made without it makes SDL destroy and recreate the window, which
+  // flickers and changes its identity under the window system.
+  SDL_Window* sdlWindow =
+      SDL_CreateWindow(title.c_str(), origin.x, origin.y, shownWidth, shownHeight, flags | SDL_WINDOW_OPENGL);
+  if (!sdlWindow) sdlWindow = SDL_CreateWindow(title.c_str(), origin.x, origin.y, shownWidth, shownHeight, flags);
   if (!sdlWindow) return;
   SetIcon(sdlWindow, window->icon);
   window->backendData = sdlWindow;
