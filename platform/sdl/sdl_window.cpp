@@ -135,6 +135,16 @@ bool StartSdlBackend() {
     std::fprintf(stderr, "zorbena: cannot open a display: %s\n", SDL_GetError());
     return false;
   }
+  // Without a display SDL falls back to drivers that show nothing; the game
+  // would then run unseen. Those count only when asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+  if (invisible && !(requested && SDL_strcasecmp(requested, driver) == 0)) {
+    std::fprintf(stderr, "zorbena: cannot open a display (no X11 or Wayland display found; is DISPLAY set?)\n");
+    SDL_Quit();
+    return false;
+  }
   return true;
 }
 
