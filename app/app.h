@@ -27,4 +27,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, char* commandLine, i
 INT_PTR ScreenModeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void ApplyDisplayMode(DisplayMode mode);
+// One frame of the message loop: input, the scene and the cursor inside the
+// frame bracket, presentation, the click flags cleared.
+void RunFrame();
 void Shutdown();

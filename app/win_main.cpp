@@ -51,23 +51,6 @@ void StartSound() {
   InitMusic();
 }
 
-void RunFrame() {
-  RECT client{0, 0, 0, 0};
-  GetClientRect(mainWindow, &client);
-  POINT origin{client.left, client.top};
-  ClientToScreen(mainWindow, &origin);
-  UpdateInput(origin.x, origin.y);
-  ClearFrame();
-  if (BeginFrame()) {
-    RunScene();
-    DrawCursor();
-    EndFrame();
-  }
-  PresentFrame();
-  InputState.pressed.mouseLeft = 0;
-  InputState.pressed.mouseRight = 0;
-}
-
 // One message per pass; a frame when none is waiting and the application
 // is active. Returns the quit message's code.
 int RunMessageLoop() {
@@ -85,6 +68,23 @@ int RunMessageLoop() {
 }
 
 }  // namespace
+
+void RunFrame() {
+  RECT client{0, 0, 0, 0};
+  GetClientRect(mainWindow, &client);
+  POINT origin{client.left, client.top};
+  ClientToScreen(mainWindow, &origin);
+  UpdateInput(origin.x, origin.y);
+  ClearFrame();
+  if (BeginFrame()) {
+    RunScene();
+    DrawCursor();
+    EndFrame();
+  }
+  PresentFrame();
+  InputState.pressed.mouseLeft = 0;
+  InputState.pressed.mouseRight = 0;
+}
 
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, char* commandLine, int showCommand) {
   (void)previousInstance;

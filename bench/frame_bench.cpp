@@ -75,21 +75,8 @@ bool StartGame() {
 }
 
 // One pass of the frame loop with no message waiting.
-void RunFrame() {
-  RECT client{0, 0, 0, 0};
-  GetClientRect(mainWindow, &client);
-  POINT origin{client.left, client.top};
-  ClientToScreen(mainWindow, &origin);
-  UpdateInput(origin.x, origin.y);
-  ClearFrame();
-  if (BeginFrame()) {
-    RunScene();
-    DrawCursor();
-    EndFrame();
-  }
-  PresentFrame();
-  InputState.pressed.mouseLeft = 0;
-  InputState.pressed.mouseRight = 0;
+void RunBenchFrame() {
+  RunFrame();
   // The headless sound record would grow for the whole run.
   headless::playedSounds.clear();
 }
@@ -157,7 +144,7 @@ void RunFromSaved(benchmark::State& state, int period) {
   int64_t objects = 0;
   int64_t allocationsBefore = allocations;
   for (auto _ : state) {
-    RunFrame();
+    RunBenchFrame();
     objects += DrawList.count;
     if (++frames == period) {
       state.PauseTiming();
@@ -179,7 +166,7 @@ void BM_TitlePrompt(benchmark::State& state) {
   TitlePhase = WaitForClick;
   titleTimer = 250;
   PointAt(400, 200);
-  RunFrame();
+  RunBenchFrame();
   saved.Save();
   RunFromSaved(state, 1000);
 }
@@ -192,7 +179,7 @@ void BM_Aiming(benchmark::State& state) {
   SceneId = 1;
   RoundControl = RoundControlRecord{SetUp, Aim, 0, 10};
   PointAt(500, 100);
-  RunFrame();
+  RunBenchFrame();
   saved.Save();
   RunFromSaved(state, 1000);
 }
@@ -207,19 +194,19 @@ void PlayThrows(int framesIntoLast) {
   RoundControl = RoundControlRecord{SetUp, Aim, 0, 10};
   ScrollOffset = ScrollOffsetRecord{};
   SeedRandom(7);
-  RunFrame();
+  RunBenchFrame();
   // Window position and frames held, as in bench/long_flight.replay.
   const int throws[][3] = {{500, 100, 48}, {500, 100, 48}, {520, 200, 30}, {460, 60, 49},
                            {600, 300, 20}, {500, 100, 48}, {430, 120, 40}, {500, 100, 48}};
   for (const auto& aim : throws) {
-    for (int frame = 0; frame < 5000 && RoundControl.throwPhase != Aim; ++frame) RunFrame();
+    for (int frame = 0; frame < 5000 && RoundControl.throwPhase != Aim; ++frame) RunBenchFrame();
     PointAt(aim[0], aim[1]);
     Click(WM_LBUTTONDOWN);
-    for (int frame = 0; frame < aim[2]; ++frame) RunFrame();
+    for (int frame = 0; frame < aim[2]; ++frame) RunBenchFrame();
     Click(WM_LBUTTONUP);
-    RunFrame();
+    RunBenchFrame();
   }
-  for (int frame = 0; frame < framesIntoLast; ++frame) RunFrame();
+  for (int frame = 0; frame < framesIntoLast; ++frame) RunBenchFrame();
 }
 
 // A busy flight: the eighth brick of a round in the air among the bricks and
@@ -241,12 +228,12 @@ void BM_FullTable(benchmark::State& state) {
   RoundControl = RoundControlRecord{SetUp, Aim, 0, 10};
   ScrollOffset = ScrollOffsetRecord{};
   PointAt(500, 100);
-  RunFrame();
+  RunBenchFrame();
   for (int32_t slot = 1; slot < kObjectSlotCount; ++slot) {
     SpawnObject(static_cast<float>(16 + slot * 15), 0, 0, Brick, 0, 0);
     ObjectTable[slot].launched = true;
   }
-  RunFrame();
+  RunBenchFrame();
   if (ActiveObjects() != kObjectSlotCount) return state.SkipWithError("the table did not fill");
   saved.Save();
   RunFromSaved(state, 1000);
