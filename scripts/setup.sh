@@ -7,7 +7,7 @@ zorbena_packages=(
   fonts-ipafont-gothic
 )
 zorbena_test_packages=(
-  xvfb xdotool x11-utils x11-apps sox clang libclang-rt-14-dev python3
+  xvfb xdotool x11-utils x11-apps sox clang libclang-rt-14-dev python3 time
 )
 
 zorbena_install() {
