@@ -12,6 +12,7 @@
 #include <new>
 
 #include "app/app.h"
+#include "bench/bench_window.h"
 #include "audio/sound.h"
 #include "gfx/graphics.h"
 #include "gfx/sprites.h"
@@ -51,15 +52,7 @@ bool StartGame() {
   static bool ready = false;
   if (started) return ready;
   started = true;
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = MainWindowProc;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = "frame_bench";
-  RegisterClassExA(&windowClass);
-  mainWindow = CreateWindowExA(0, "frame_bench", "frame_bench", WS_OVERLAPPED | WS_VISIBLE | WS_SYSMENU, 0, 0, 326,
-                               268, nullptr, nullptr, instance, nullptr);
+  CreateBenchMainWindow("frame_bench", MainWindowProc);
   ApplyDisplayMode(displayMode);
   if (!CreateGraphics()) return false;
   LoadAtlas();

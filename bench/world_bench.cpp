@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "bench/bench_window.h"
 #include "gfx/graphics.h"
 #include "platform/win32.h"
 #include "world/behaviour.h"
@@ -20,15 +21,7 @@ void SetUpDevice() {
   if (ready) {
     return;
   }
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = DefWindowProcA;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = "world_bench";
-  RegisterClassExA(&windowClass);
-  mainWindow = CreateWindowExA(0, "world_bench", "world_bench", WS_OVERLAPPED | WS_VISIBLE | WS_SYSMENU, 0, 0, 326,
-                               268, nullptr, nullptr, instance, nullptr);
+  CreateBenchMainWindow("world_bench", DefWindowProcA);
   if (!CreateGraphics()) {
     std::abort();
   }
