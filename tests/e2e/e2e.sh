@@ -323,8 +323,10 @@ throw_brick() {
 # seeds of the bracket and of holds near the measured one are tried, nearest
 # first. A picture that holds still for a second (the window frozen without
 # the focus, or bricks lying still while the round still counts them as
-# moving) picks the replay that has that frame; the window must then come to
-# that replay's last frame exactly. Sets $throw_dir, $rest_ref, $throw_rest.
+# moving) picks the hold whose replay has that frame. Until the first random
+# draw the seeds give the same frames, so every seed of that hold whose
+# replay has the picture stays a candidate; the window must then come to the
+# last frame of one of them exactly. Sets $throw_dir, $rest_ref, $throw_rest.
 check_rest() {
   local still=${1:-$work/still.png}
   [ -n "${1:-}" ] || "$probe" wait-still "$main" 1000 120000 "$still" || fail "the picture never held still"
@@ -332,19 +334,30 @@ check_rest() {
   for ((delta = 1; delta <= hold_spread; delta++)); do
     candidates+=($((hold - delta)) $((hold + delta)))
   done
+  local rest_refs=() matched=()
   for candidate in "${candidates[@]}"; do
     [ "$candidate" -ge 1 ] || continue
     for ((seed = seed_from; seed <= seed_to; seed++)); do
       render_throw "$seed" "$candidate"
       "$probe" match "$still" "$throw_dir"/frame-*.png >"$throw_dir.shown" 2>/dev/null || continue
       step "the still picture is $(basename "$(head -n1 "$throw_dir.shown")") of the replay of seed $seed held $candidate frames"
-      "$probe" wait-match "$main" 120000 "$work/rest-shot.png" "$rest_ref" >/dev/null ||
-        fail "the window never showed the resting picture of that replay"
-      step "resting picture equals its last frame"
-      return 0
+      rest_refs+=("$rest_ref")
+      matched+=("$throw_dir $rest_ref $throw_rest")
     done
+    [ ${#rest_refs[@]} -eq 0 ] || break
   done
-  fail "the still picture $still is no frame of the replays held $((hold - hold_spread))..$((hold + hold_spread)) frames"
+  [ ${#rest_refs[@]} -gt 0 ] ||
+    fail "the still picture $still is no frame of the replays held $((hold - hold_spread))..$((hold + hold_spread)) frames"
+  local shown
+  shown=$("$probe" wait-match "$main" 120000 "$work/rest-shot.png" "${rest_refs[@]}") ||
+    fail "the window never showed the resting picture of those replays"
+  shown=$(head -n1 <<<"$shown")
+  local entry
+  for entry in "${matched[@]}"; do
+    read -r throw_dir rest_ref throw_rest <<<"$entry"
+    [ "$rest_ref" != "$shown" ] || break
+  done
+  step "resting picture equals the last frame of $(basename "$throw_dir")"
 }
 
 # A key to the game window; waits until the window has SIZE.
