@@ -14,6 +14,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_start.h"
+#include "platform/sdl/sdl_window_end.h"
 #include "platform/sjis.h"
 #include "platform/window_classes.h"
 #include "platform/window_manager.h"
@@ -191,7 +192,7 @@ void WindowChanged(HWND window) {
 }
 
 void WindowDestroyed(HWND window) {
-  if (auto* sdlWindow = static_cast<SDL_Window*>(window->backendData)) SDL_DestroyWindow(sdlWindow);
+  EndSdlWindow(static_cast<SDL_Window*>(window->backendData));
   window->backendData = nullptr;
 }
 
