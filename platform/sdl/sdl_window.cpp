@@ -132,6 +132,11 @@ bool StartSdlBackend() {
   // No capture while a button is held: a release outside the window is not
   // the window's, so its held flag stays set.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  // The game never moves the mouse. SDL does, to keep its place across a
+  // full-screen change, and on Wayland it fakes that warp of a hidden cursor
+  // by locking the pointer and taking relative motion from then on: the
+  // pointer would stay stuck and the game's cursor drift away from it.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "zorbena: cannot open a display: %s\n", SDL_GetError());
     return false;
