@@ -5,9 +5,11 @@ zorbena_packages=(
   libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
   fonts-ipafont-gothic
+  libdecor-0-plugin-1-cairo
 )
 zorbena_test_packages=(
   xvfb xdotool x11-utils x11-apps sox clang libclang-rt-14-dev python3 time
+  weston
 )
 
 zorbena_install() {

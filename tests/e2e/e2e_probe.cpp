@@ -14,6 +14,11 @@
 //   decoy                                 map a window of our own, print its id, live until killed
 //   wm                                    the least window manager that does full screen, until killed
 //   rms FILE FROM [TO]                    RMS of the 16-bit samples between two byte offsets
+//   bounds WIN RRGGBB                     the rectangle around every pixel of that colour: X Y W H
+//   wait-find WIN MS SCALE SPOTS OUT.png REF.png...
+//                                         poll until a frame at SCALE shows somewhere inside the
+//                                         window, wrong in at most SPOTS squares of 32 x 32 frame
+//                                         pixels (the game's cursor elsewhere): X Y REF
 //
 // Exit status 0 on success, 1 when the check fails (with one line saying
 // why on standard error), 2 for a wrong call.
@@ -503,6 +508,114 @@ int Rms(int argc, char** argv) {
   return 0;
 }
 
+// The pictures of a compositor's output: the game's window sits somewhere
+// inside it, where the compositor put it.
+
+int Bounds(int argc, char** argv) {
+  if (argc != 2) return Usage();
+  Display* display = OpenDisplay();
+  if (!display) return 1;
+  uint32_t colour = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 16));
+  Picture shot;
+  if (!Grab(display, ParseWindow(argv[0]), &shot)) return Fail("cannot grab the window");
+  int left = shot.width, top = shot.height, right = -1, bottom = -1;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (shot.At(x, y) != colour) continue;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return Fail(std::string("no pixel of colour ") + argv[1]);
+  std::printf("%d %d %d %d\n", left, top, right - left + 1, bottom - top + 1);
+  return 0;
+}
+
+constexpr int kSpotSide = 32;  // the game's cursor
+constexpr int kSampleStep = 8;
+
+// Frame pixels that REF at `scale` with its top-left at (left, top) of SHOT
+// gets wrong (a block not uniform counts as wrong), counted up to `limit`
+// and one more.
+long WrongPixelsAt(const Picture& shot, const Picture& ref, int scale, int left, int top, int step, long limit) {
+  long wrong = 0;
+  for (int y = 0; y < kPictureHeight; y += step) {
+    for (int x = 0; x < kPictureWidth; x += step) {
+      int blockLeft = left + x * scale, blockTop = top + y * scale;
+      uint32_t seen = shot.At(blockLeft, blockTop);
+      bool right = seen == ref.At(x, y);
+      for (int dy = 0; dy < scale && right; ++dy) {
+        for (int dx = 0; dx < scale && right; ++dx) right = shot.At(blockLeft + dx, blockTop + dy) == seen;
+      }
+      if (!right && ++wrong > limit) return wrong;
+    }
+  }
+  return wrong;
+}
+
+struct Found {
+  int x = -1;
+  int y = -1;
+  long wrongPixels = 0;
+};
+
+// Where REF at `scale` stands in SHOT with the fewest wrong pixels, at most
+// `spots` squares of them. Every placement is first tried on a coarse grid of
+// samples, which a square of 32 x 32 frame pixels meets at most 5 x 5 times.
+bool Find(const Picture& shot, const Picture& ref, int scale, int spots, Found* found) {
+  int width = kPictureWidth * scale, height = kPictureHeight * scale;
+  if (ref.width != kPictureWidth || ref.height != kPictureHeight || shot.width < width || shot.height < height) {
+    return false;
+  }
+  constexpr int kSamplesPerSpot = (kSpotSide / kSampleStep + 1) * (kSpotSide / kSampleStep + 1);
+  long sampleLimit = long{spots} * kSamplesPerSpot;
+  long pixelLimit = long{spots} * kSpotSide * kSpotSide;
+  bool any = false;
+  for (int top = 0; top + height <= shot.height; ++top) {
+    for (int left = 0; left + width <= shot.width; ++left) {
+      if (WrongPixelsAt(shot, ref, scale, left, top, kSampleStep, sampleLimit) > sampleLimit) continue;
+      long wrong = WrongPixelsAt(shot, ref, scale, left, top, 1, pixelLimit);
+      if (wrong > pixelLimit || (any && wrong >= found->wrongPixels)) continue;
+      *found = Found{left, top, wrong};
+      any = true;
+    }
+  }
+  return any;
+}
+
+int WaitFind(int argc, char** argv) {
+  if (argc < 5) return Usage();
+  Display* display = OpenDisplay();
+  if (!display) return 1;
+  Window window = ParseWindow(argv[0]);
+  auto deadline = After(std::atol(argv[1]));
+  int scale = std::atoi(argv[2]);
+  int spots = std::atoi(argv[3]);
+  if (scale < 1 || spots < 0) return Usage();
+  Refs refs;
+  if (!LoadRefs(argv + 5, argc - 5, &refs)) return 2;
+  Picture shot;
+  bool grabbed = false;
+  do {
+    if (Grab(display, window, &shot)) {
+      grabbed = true;
+      for (size_t i = 0; i < refs.pictures.size(); ++i) {
+        Found found;
+        if (!Find(shot, refs.pictures[i], scale, spots, &found)) continue;
+        WritePng(argv[4], shot);
+        std::printf("%d %d %s\n", found.x, found.y, refs.names[i].c_str());
+        return 0;
+      }
+    }
+    Pause();
+  } while (Clock::now() < deadline);
+  if (!grabbed) return Fail("cannot grab the window");
+  WritePng(argv[4], shot);
+  return Fail(std::string("no frame at scale ") + argv[2] + " showed inside the window; last picture " + argv[4]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -521,5 +634,7 @@ int main(int argc, char** argv) {
   if (command == "decoy") return Decoy(rest, args);
   if (command == "wm") return WindowManager(rest, args);
   if (command == "rms") return Rms(rest, args);
+  if (command == "bounds") return Bounds(rest, args);
+  if (command == "wait-find") return WaitFind(rest, args);
   return Usage();
 }

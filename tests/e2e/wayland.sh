@@ -1,0 +1,333 @@
+#!/usr/bin/env bash
+# End-to-end run of the real zorbena on SDL's Wayland driver. The test starts
+# its own Xvfb and a Weston on it with Weston's X11 backend, whose seat takes
+# keyboard and pointer from the X server (Weston's headless backend has no
+# input devices, and SDL's Wayland driver does not start without a seat).
+# The game runs with DISPLAY unset, so both its windows are Wayland windows,
+# decorated by libdecor's plugin, and is driven with xdotool on Weston's
+# output window. Weston places windows where it likes: the game's pictures
+# are found inside grabs of the whole output and compared with
+# zorbena-replay's frames of the same inputs.
+#
+#   wayland.sh ZORBENA ZORBENA_REPLAY E2E_PROBE
+#
+# START clicked in the dialog; the title; F1/F2 through all three modes and
+# back (full screen covers the output); the click on the prompt and the
+# round's first aim; the decoration's close box ends the game. Exit status 77
+# (skipped) when weston is not installed. Run from the source root.
+set -euo pipefail
+
+game=$(realpath "$1")
+replay=$(realpath "$2")
+probe=$(realpath "$3")
+
+# Weston's output: 16:9, so that full screen shows the picture at 3:1 with
+# bars; the X screen is larger, so that the pointer can leave the output.
+readonly output_width=1280 output_height=720
+readonly screen_size=1600x900
+readonly background=203040   # the desktop's colour (weston.ini)
+readonly dialog_face=D4D0C8  # the dialog's face colour, which fills its client area
+# Client positions (mode 2 window pixels) where the mouse rests, and the
+# frames of replays whose title is clicked on the first frame of the prompt,
+# as in e2e.sh.
+readonly title_x=200 title_y=300
+readonly aim_x=500 aim_y=200
+readonly prompt_frame=102
+readonly round_frame=154
+# libdecor's title bar above the client area, its close box at the right.
+readonly close_box_dx=-16 close_box_dy=-12
+
+step() { echo "e2e (wayland): $*"; }
+
+if ! command -v weston >/dev/null; then
+  step "SKIPPED: weston is not installed (scripts/setup.sh's test group installs it)"
+  exit 77
+fi
+
+work=$(mktemp -d /tmp/zorbena-wayland.XXXXXX)
+xvfb_pid=""
+weston_pid=""
+game_pid=""
+
+cleanup() {
+  local status=$?
+  for pid in "$game_pid" "$weston_pid" "$xvfb_pid"; do
+    if [ -n "$pid" ]; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  if [ "$status" -eq 0 ]; then
+    rm -rf "$work"
+  else
+    echo "e2e (wayland): pictures and logs kept in $work" >&2
+  fi
+}
+trap cleanup EXIT
+
+# A failure says too whether the game still runs: a crash shows here first.
+fail() {
+  local status=0 game=""
+  if [ -n "$game_pid" ] && ! kill -0 "$game_pid" 2>/dev/null; then
+    wait "$game_pid" || status=$?
+    game_pid=""
+    game="; the game had ended with status $status; log: $(tail -n 20 "$work/game.log")"
+  fi
+  echo "e2e FAILED (wayland): $*$game" >&2
+  exit 1
+}
+
+for tool in Xvfb xdotool xwininfo; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+
+now_ms() { date +%s%3N; }
+
+# Polls COMMAND... every 50 ms until it succeeds or SECONDS pass.
+poll() {
+  local seconds=$1
+  shift
+  local deadline=$(($(now_ms) + seconds * 1000))
+  until "$@"; do
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# --- the X server and the compositor -------------------------------------------
+
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  poll 30 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  step "Xvfb $screen_size on $DISPLAY"
+}
+
+output_found() { output=$(xdotool search --class '^Weston Compositor$' 2>/dev/null | head -n1) && [ -n "$output" ]; }
+
+# The desktop shell has drawn its background over the whole output.
+desktop_ready() {
+  [ "$("$probe" bounds "$output" "$background" 2>/dev/null)" = "0 0 $output_width $output_height" ]
+}
+
+# No panel, no screen lock, windows shown at once: the output shows the
+# windows only. Weston's close animation stays as it is by default: the
+# window it fades out keeps the keyboard focus's record, and it is the
+# configure Weston then sends that window's toplevel when the main window
+# takes the focus that SDL ran on a destroyed window (sdl_window_end.cpp).
+start_weston() {
+  cat >"$work/weston.ini" <<EOF
+[core]
+idle-time=0
+
+[shell]
+panel-position=none
+locking=false
+animation=none
+startup-animation=none
+focus-animation=none
+background-color=0xff$background
+EOF
+  runtime="$work/runtime"
+  mkdir -m 700 "$runtime"
+  socket=zorbena-e2e
+  XDG_RUNTIME_DIR="$runtime" weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman \
+    --width=$output_width --height=$output_height --socket=$socket --log="$work/weston.log" \
+    >"$work/weston.out" 2>&1 &
+  weston_pid=$!
+  poll 30 output_found || fail "Weston's output window did not appear: $(cat "$work/weston.out" "$work/weston.log")"
+  poll 30 test -S "$runtime/$socket" || fail "Weston did not open $socket: $(cat "$work/weston.log")"
+  poll 30 desktop_ready || fail "Weston's desktop did not come up"
+  local info
+  info=$(xwininfo -id "$output")
+  output_x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  output_y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  step "Weston ${output_width}x${output_height} with the X11 backend, output window $output at ($output_x, $output_y)"
+}
+
+# --- the pointer ------------------------------------------------------------------
+
+# The X11 backend moves Weston's pointer by the motion between X events and
+# sets it absolutely only when the X pointer enters the output window: the
+# pointer goes out and in once, then moves inside.
+enter_output() {
+  xdotool mousemove "${screen_size%x*}" "${screen_size#*x}"
+  sleep 0.1
+  point 0 0
+}
+
+# The pointer to output pixel (X, Y).
+point() { xdotool mousemove $((output_x + $1)) $((output_y + $2)); }
+
+# A press long enough for a frame to see it.
+click() {
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+}
+
+# --- the game ---------------------------------------------------------------------
+
+start_game() {
+  audio="$work/audio.raw"
+  # Under the sanitizers the leak check stays off for the game alone (see e2e.sh).
+  env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket SDL_VIDEODRIVER=wayland \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" >"$work/game.log" 2>&1 &
+  game_pid=$!
+}
+
+game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
+
+expect_exit() {
+  local code=$1 why=$2
+  poll 30 game_ended || fail "the game did not end: $why"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=""
+  [ "$status" -eq "$code" ] || fail "exit code $status, wanted $code; log: $(cat "$work/game.log")"
+  step "exit code $status"
+}
+
+# The dialog's client area, in $dialog_x $dialog_y $dialog_width $dialog_height.
+dialog_found() {
+  game_ended && fail "the game ended before its dialog showed"
+  local bounds
+  bounds=$("$probe" bounds "$output" "$dialog_face" 2>/dev/null) || return 1
+  read -r dialog_x dialog_y dialog_width dialog_height <<<"$bounds"
+}
+
+# --- replays ------------------------------------------------------------------------
+
+render() {
+  local script=$1 dir=$2
+  mkdir -p "$dir"
+  "$replay" --png "$dir" "$script" >"$dir.trace" || fail "zorbena-replay failed on $script"
+}
+
+frame_png() { printf '%s/frame-%06d.png' "$1" "$2"; }
+
+# The title with the prompt, the cursor at the title position.
+render_title() {
+  cat >"$work/title.replay" <<EOF
+mode 2
+frames $((prompt_frame + 2))
+0 move $title_x $title_y
+EOF
+  render "$work/title.replay" "$work/title"
+  title_ref=$(frame_png "$work/title" $((prompt_frame + 1)))
+}
+
+# The round's first aim, cursor at the aim position.
+render_aim() {
+  cat >"$work/aim.replay" <<EOF
+mode 2
+frames $((round_frame + 4))
+0 move $aim_x $aim_y
+$prompt_frame ldown
+$((prompt_frame + 1)) lup
+EOF
+  render "$work/aim.replay" "$work/aim"
+  aim_ref=$(frame_png "$work/aim" $((round_frame + 3)))
+}
+
+# The title through the six mode keys, ten frames apart, the mouse moved
+# after each to the client pixel that reads as the title position; full
+# screen has a 16-bit back buffer, so its pictures come from the replay too.
+# Sets mode_refs[i] to the picture after the i-th key.
+mode_keys=(F1 F1 F1 F2 F2 F2)
+mode_after=(0 1 2 1 0 2)
+render_modes() {
+  local script="$work/modes.replay" i frame
+  {
+    echo "mode 2"
+    echo "frames $((prompt_frame + 2 + 10 * ${#mode_keys[@]}))"
+    echo "0 move $title_x $title_y"
+    for i in "${!mode_keys[@]}"; do
+      frame=$((prompt_frame + 2 + 10 * i))
+      echo "$frame keydown ${mode_keys[i]}"
+      echo "$frame keyup ${mode_keys[i]}"
+      if [ "${mode_after[i]}" -eq 2 ]; then
+        echo "$frame move $title_x $title_y"
+      else
+        echo "$frame move $((title_x / 2)) $((title_y / 2))"
+      fi
+    done
+  } >"$script"
+  render "$script" "$work/modes"
+  mode_refs=()
+  for i in "${!mode_keys[@]}"; do
+    mode_refs+=("$(frame_png "$work/modes" $((prompt_frame + 2 + 10 * i + 9)))")
+  done
+}
+
+# --- checks ---------------------------------------------------------------------------
+
+# Finds the window showing REF at SCALE wherever Weston put it (the game's
+# cursor anywhere), puts the pointer on the client pixel (CX, CY) and waits
+# until the window shows REF exactly there. Sets $window_x $window_y, the
+# window's client origin on the output.
+expect_window() {
+  local scale=$1 cx=$2 cy=$3 ref=$4 what=$5 found
+  found=$("$probe" wait-find "$output" 60000 "$scale" 2 "$work/$what-found.png" "$ref") ||
+    fail "$what: no ${scale}:1 window with the picture in Weston's output"
+  read -r window_x window_y _ <<<"$found"
+  point $((window_x + cx)) $((window_y + cy))
+  found=$("$probe" wait-find "$output" 30000 "$scale" 0 "$work/$what.png" "$ref") ||
+    fail "$what: the window at ($window_x, $window_y) never showed the picture exactly"
+  [ "$(cut -d' ' -f1-2 <<<"$found")" = "$window_x $window_y" ] ||
+    fail "$what: the picture moved from ($window_x, $window_y) to ${found% *}"
+  step "$what: $((320 * scale))x$((240 * scale)) picture at ($window_x, $window_y) of the output equals the replay"
+}
+
+# Full screen covers the output: the picture at the largest whole scale,
+# centred, black bars beside it. The pointer goes to the display pixel that
+# reads as logical (LX, LY): the display the game believes in is the
+# 320 x 240 picture, its client origin at (3, 22) of it (docs/quirks.md).
+expect_full_screen() {
+  local lx=$1 ly=$2 ref=$3 what=$4
+  local scale=$((output_height / 240 < output_width / 320 ? output_height / 240 : output_width / 320))
+  local left=$(((output_width - 320 * scale) / 2)) top=$(((output_height - 240 * scale) / 2))
+  point $((left + (lx + 3) * scale + scale / 2)) $((top + (ly + 22) * scale + scale / 2))
+  "$probe" wait-match "$output" 30000 "$work/$what.png" "$ref" >/dev/null ||
+    fail "$what: the output does not show the full-screen picture"
+  step "$what: the output shows the picture at $scale:1 with black bars"
+}
+
+# --- the run -------------------------------------------------------------------------------
+
+start_xvfb
+start_weston
+render_title
+render_modes
+render_aim
+enter_output
+# The pointer rests in the output's corner, where no window can cover it.
+point $((output_width - 1)) $((output_height - 1))
+start_game
+poll 60 dialog_found || fail "the dialog never showed in Weston's output; log: $(cat "$work/game.log")"
+step "dialog client area ${dialog_width}x${dialog_height} at ($dialog_x, $dialog_y)"
+# START's middle from the dialog layout (90 x 115 units, START at (8, 64)
+# sized 72 x 16), as in e2e.sh.
+point $((dialog_x + dialog_width * 44 / 90)) $((dialog_y + dialog_height * 72 / 115))
+click
+expect_window 2 $title_x $title_y "$title_ref" "title after START"
+
+for i in "${!mode_keys[@]}"; do
+  xdotool key "${mode_keys[i]}"
+  what="${mode_keys[i]} to mode ${mode_after[i]}"
+  case ${mode_after[i]} in
+    0) expect_full_screen $((title_x / 2)) $((title_y / 2)) "${mode_refs[i]}" "$what" ;;
+    1) expect_window 1 $((title_x / 2)) $((title_y / 2)) "${mode_refs[i]}" "$what" ;;
+    2) expect_window 2 $title_x $title_y "${mode_refs[i]}" "$what" ;;
+  esac
+done
+
+click
+expect_window 2 $aim_x $aim_y "$aim_ref" "the round's aim after the click on the prompt"
+
+point $((window_x + 640 + close_box_dx)) $((window_y + close_box_dy))
+click
+expect_exit 0 "the close box of the window's decoration (libdecor-0-plugin-1-cairo) did nothing"
+step "passed"
