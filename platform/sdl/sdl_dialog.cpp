@@ -1,7 +1,7 @@
 // Modal dialogs on SDL: a small window of their own, not resizable, at the
 // dialog's client position, painted in software and presented through an
 // SDL renderer; SDL's keyboard and mouse events go to the dialog manager.
-// The window ends as every window of the backend does (sdl_window_end.h):
+// The window ends as every window of the backend does (sdl_wayland.h):
 // on Wayland it is hidden, not destroyed, when the dialog ends.
 #include <SDL.h>
 
@@ -10,7 +10,7 @@
 #include "platform/dialog_manager.h"
 #include "platform/dialog_paint.h"
 #include "platform/sdl/sdl_keys.h"
-#include "platform/sdl/sdl_window_end.h"
+#include "platform/sdl/sdl_wayland.h"
 #include "platform/sjis.h"
 #include "platform/window_manager.h"
 

@@ -14,7 +14,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_start.h"
-#include "platform/sdl/sdl_window_end.h"
+#include "platform/sdl/sdl_wayland.h"
 #include "platform/sjis.h"
 #include "platform/window_classes.h"
 #include "platform/window_manager.h"
@@ -228,7 +228,9 @@ bool CursorScreenPosition(POINT* point) {
     *point = POINT{x, y};
     return true;
   }
-  if (SDL_GetMouseFocus() == sdlWindow) {
+  // Where the pointer cannot be seen outside the window (Wayland), the last
+  // place it was seen inside stands.
+  if (SDL_GetMouseFocus() == sdlWindow || !SdlKnowsDesktopPositions()) {
     SDL_GetMouseState(&x, &y);
   } else {
     int windowX = 0, windowY = 0;

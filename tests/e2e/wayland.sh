@@ -12,8 +12,9 @@
 #   wayland.sh ZORBENA ZORBENA_REPLAY E2E_PROBE
 #
 # START clicked in the dialog; the title; F1/F2 through all three modes and
-# back (full screen covers the output); the click on the prompt and the
-# round's first aim; the decoration's close box ends the game. Exit status 77
+# back (full screen covers the output); the pointer out of the window; the
+# click on the prompt and the round's first aim; the decoration's close box
+# ends the game. Exit status 77
 # (skipped) when weston is not installed. Run from the source root.
 set -euo pipefail
 
@@ -115,7 +116,7 @@ desktop_ready() {
 # windows only. Weston's close animation stays as it is by default: the
 # window it fades out keeps the keyboard focus's record, and it is the
 # configure Weston then sends that window's toplevel when the main window
-# takes the focus that SDL ran on a destroyed window (sdl_window_end.cpp).
+# takes the focus that SDL ran on a destroyed window (sdl_wayland.cpp).
 start_weston() {
   cat >"$work/weston.ini" <<EOF
 [core]
@@ -208,15 +209,17 @@ render() {
 
 frame_png() { printf '%s/frame-%06d.png' "$1" "$2"; }
 
-# The title with the prompt, the cursor at the title position.
+# The title with the prompt, the cursor at mode 2 client pixel (X, Y); sets
+# $title_ref.
 render_title() {
-  cat >"$work/title.replay" <<EOF
+  local name=$1 x=$2 y=$3
+  cat >"$work/$name.replay" <<EOF
 mode 2
 frames $((prompt_frame + 2))
-0 move $title_x $title_y
+0 move $x $y
 EOF
-  render "$work/title.replay" "$work/title"
-  title_ref=$(frame_png "$work/title" $((prompt_frame + 1)))
+  render "$work/$name.replay" "$work/$name"
+  title_ref=$(frame_png "$work/$name" $((prompt_frame + 1)))
 }
 
 # The round's first aim, cursor at the aim position.
@@ -299,7 +302,7 @@ expect_full_screen() {
 
 start_xvfb
 start_weston
-render_title
+render_title title $title_x $title_y
 render_modes
 render_aim
 enter_output
@@ -324,6 +327,24 @@ for i in "${!mode_keys[@]}"; do
   esac
 done
 
+# The pointer leaves the window: Wayland shows no program where the pointer
+# is outside its windows, so the game's cursor stays where it was last seen.
+if [ "$window_x" -ge 40 ]; then
+  edge_x=1 outside_x=$((window_x - 30))
+else
+  edge_x=638 outside_x=$((window_x + 670))
+fi
+render_title edge $edge_x $title_y
+point $((window_x + edge_x)) $((window_y + title_y))
+"$probe" wait-find "$output" 30000 2 0 "$work/edge.png" "$title_ref" >/dev/null ||
+  fail "the game's cursor did not come to the window's edge"
+point "$outside_x" $((window_y + title_y))
+"$probe" wait-still "$output" 500 30000 "$work/outside.png" || fail "the picture did not hold still"
+"$probe" wait-find "$output" 1000 2 0 "$work/outside.png" "$title_ref" >/dev/null ||
+  fail "with the pointer outside the window the game's cursor moved from where it was last seen"
+step "with the pointer outside the window the game's cursor stays where it left"
+
+point $((window_x + title_x)) $((window_y + title_y))
 click
 expect_window 2 $aim_x $aim_y "$aim_ref" "the round's aim after the click on the prompt"
 

@@ -1,0 +1,16 @@
+// Where SDL's Wayland driver (SDL 2.26) differs from its others in ways the
+// SDL backend allows for.
+#pragma once
+
+#include <SDL.h>
+
+// Destroys `window`, or on Wayland hides it and leaves it for SDL_Quit to
+// destroy (see sdl_wayland.cpp for why).
+void EndSdlWindow(SDL_Window* window);
+
+// Whether SDL knows where windows are on the desktop and where the pointer
+// is outside them. Not on Wayland: the compositor places windows without
+// telling (SDL_GetWindowPosition gives back what was asked for), and the
+// pointer is seen only over the program's own windows
+// (SDL_GetGlobalMouseState gives the last place it was seen there).
+bool SdlKnowsDesktopPositions();
