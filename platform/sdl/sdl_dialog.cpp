@@ -8,6 +8,7 @@
 #include "platform/dialog_manager.h"
 #include "platform/dialog_paint.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/sjis.h"
 #include "platform/window_manager.h"
 
@@ -33,6 +34,7 @@ bool Open(DialogState& dialog, DialogWindow& shown) {
                                   dialog.clientWidth, dialog.clientHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!shown.window) return false;
   dialog.window->backendData = shown.window;
+  SdlSetIcon(shown.window, ProgramIconResource());
   shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!shown.renderer) shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_SOFTWARE);
   if (!shown.renderer) return false;
