@@ -659,8 +659,10 @@ EOF
   aim_ref=$(frame_png "$work/aim-$mode" $((round_frame + 3)))
 }
 
+# The decoy stands off the screen: a window manager raises the focused
+# window, even over a full-screen one.
 start_decoy() {
-  "$probe" decoy >"$work/decoy.id" &
+  "$probe" decoy $((screen_width + 200)) $((screen_height + 200)) >"$work/decoy.id" &
   decoy_pid=$!
   poll 20 test -s "$work/decoy.id" || fail "the decoy window did not appear"
   decoy=$(cat "$work/decoy.id")

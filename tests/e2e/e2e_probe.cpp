@@ -11,7 +11,7 @@
 //   hold-still WIN MS SHOT.png            the picture stays SHOT for MS
 //   wait-change WIN MS SHOT.png           poll until the picture is not SHOT
 //   close WIN                             send WM_DELETE_WINDOW
-//   decoy                                 map a window of our own, print its id, live until killed
+//   decoy [X Y]                           map a window of our own (at X Y), print its id, live until killed
 //   cover WIN MS                          map a window over WIN for MS, then take it away
 //   frame SHOT.png OUT.png                the 320 x 240 frame a whole-scale picture shows
 //   wm                                    the least window manager that does full screen, until killed
@@ -441,13 +441,21 @@ int Close(int argc, char** argv) {
 }
 
 // A plain window to take the focus from the game; it lives until killed.
-int Decoy(int argc, char**) {
-  if (argc != 0) return Usage();
+// Placed at X Y as the user's choice, which window managers honour, so that
+// it can stand off the screen, out of the game's pictures.
+int Decoy(int argc, char** argv) {
+  if (argc != 0 && argc != 2) return Usage();
   Display* display = OpenDisplay();
   if (!display) return 1;
   int screen = DefaultScreen(display);
-  Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 64, 64, 0,
+  int x = argc == 2 ? std::atoi(argv[0]) : 0, y = argc == 2 ? std::atoi(argv[1]) : 0;
+  Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, 64, 64, 0,
                                       BlackPixel(display, screen), WhitePixel(display, screen));
+  XSizeHints hints{};
+  hints.flags = USPosition;
+  hints.x = x;
+  hints.y = y;
+  XSetWMNormalHints(display, window, &hints);
   XStoreName(display, window, "e2e decoy");
   XSelectInput(display, window, StructureNotifyMask);
   XMapWindow(display, window);
