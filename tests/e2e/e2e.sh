@@ -865,6 +865,8 @@ scenario_endings() {
       step "--- mode $mode, $point, $way"
       play_to "$mode" "$point"
       end_game "$way"
+      # The button held for the charge is still down for the server.
+      [ "$point" != charging ] || xdotool mouseup 1
     fi
   done
 }

@@ -556,6 +556,9 @@ int WindowManager(int argc, char**) {
   for (XEvent event; XNextEvent(display, &event) == 0;) {
     if (event.type == MapRequest) {
       XMapWindow(display, event.xmaprequest.window);
+    } else if (event.type == DestroyNotify) {
+      // The server gives a later client's window the same id.
+      std::erase_if(windowed, [&](const Place& p) { return p.window == event.xdestroywindow.window; });
     } else if (event.type == ConfigureRequest) {
       const XConfigureRequestEvent& request = event.xconfigurerequest;
       XWindowChanges changes{request.x, request.y, request.width, request.height, request.border_width,
