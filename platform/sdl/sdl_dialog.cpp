@@ -34,10 +34,12 @@ bool Open(DialogState& dialog, DialogWindow& shown) {
                                   dialog.clientWidth, dialog.clientHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!shown.window) return false;
   dialog.window->backendData = shown.window;
-  SdlSetIcon(shown.window, ProgramIconResource());
   shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!shown.renderer) shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_SOFTWARE);
   if (!shown.renderer) return false;
+  // After the renderer: an OpenGL renderer remakes a window made without
+  // OpenGL, and the remade window has none of our own properties.
+  SdlSetIcon(shown.window, ProgramIconResource());
   // The picture is made at the dialog's own pixels; a HiDPI window scales it.
   SDL_RenderSetLogicalSize(shown.renderer, dialog.clientWidth, dialog.clientHeight);
   shown.texture = SDL_CreateTexture(shown.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,

@@ -668,6 +668,21 @@ start_decoy() {
   decoy=$(cat "$work/decoy.id")
 }
 
+# The sizes of a window's icons (_NET_WM_ICON: width, height, the pixels,
+# one image after another), as "32x32 16x16".
+icon_sizes() {
+  xprop -id "$1" -notype 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*= *//' | tr ',' '\n' | awk '
+    NF { value[n++] = $1 }
+    END { for (i = 0; i + 1 < n; i += 2 + value[i] * value[i + 1]) printf "%s%dx%d", (i ? " " : ""), value[i], value[i + 1] }'
+}
+
+expect_icons() {
+  local sizes
+  sizes=$(icon_sizes "$1")
+  [ "$sizes" = "32x32 16x16" ] || fail "$2 has the icons \"$sizes\", not 32x32 and 16x16"
+  step "$2 has its icon at 32x32 and 16x16"
+}
+
 # The dialog's choice: a click on a radio button for modes 0 and 1, then
 # Return for START, so that the pointer can rest where the main window will
 # show the title position.
@@ -677,12 +692,14 @@ choose_mode() {
     0) xdotool mousemove --window "$dialog" $((width * 45 / 90)) $((height * 45 / 115)) && click ;;
     1) xdotool mousemove --window "$dialog" $((width * 37 / 90)) $((height * 29 / 115)) && click ;;
   esac
+  expect_icons "$dialog" "the dialog"
   rest_pointer_at "$mode" $((title_x / 2)) $((title_y / 2))
   seed_from=$(date +%s)
   xdotool key Return
   main=$(wait_window " - ゾルベナ - ")
   seed_to=$(date +%s)
   expect_placed "$mode" "the dialog's choice $mode"
+  expect_icons "$main" "the main window"
   poll 10 give_focus "$main" || fail "the main window never had the focus"
   step "main window $main in mode $mode"
 }
