@@ -8,12 +8,15 @@
 // before any pixel is read: the device could not hold them, and the BMP
 // reader's size arithmetic overflows on such headers.
 //
+// A relative file name is looked up in the data folder (data_folder.h).
+//
 // Failure injection name: "D3DXCreateTextureFromFileExA".
 #include <SDL.h>
 
 #include <cstring>
 
 #include "platform/d3dx9.h"
+#include "platform/data_folder.h"
 #include "platform/fault.h"
 #include "platform/software_device.h"
 
@@ -42,7 +45,7 @@ bool ReadBitmapSize(SDL_RWops* file, int64_t* width, int64_t* height) {
 
 // Reads a BMP as opaque 0xFFRRGGBB texels; false when it cannot be read.
 bool ReadBitmap(const char* fileName, SoftwareTexture* texture) {
-  SDL_RWops* file = SDL_RWFromFile(fileName, "rb");
+  SDL_RWops* file = SDL_RWFromFile(datafolder::Resolve(fileName).c_str(), "rb");
   if (!file) return false;
   int64_t width = 0, height = 0;
   bool sane = ReadBitmapSize(file, &width, &height) && width > 0 && height > 0 && width <= kMaxTextureSide &&

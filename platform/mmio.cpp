@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdio>
 
+#include "platform/data_folder.h"
 #include "platform/fault.h"
 
 static_assert(std::endian::native == std::endian::little, "RIFF files are read as little-endian structures");
@@ -51,7 +52,7 @@ HMMIO mmioOpenA(const char* fileName, MMIOINFO* info, DWORD flags) {
   // Reading is all that is offered, with or without the buffer (the stream
   // buffers either way).
   if (!fileName || info || (flags & ~MMIO_ALLOCBUF) != MMIO_READ) return nullptr;
-  int descriptor = open(fileName, O_RDONLY | O_CLOEXEC);
+  int descriptor = open(datafolder::Resolve(fileName).c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return nullptr;
   struct stat status;
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||

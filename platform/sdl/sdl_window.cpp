@@ -7,6 +7,7 @@
 #include "platform/sdl/sdl_window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -171,6 +172,11 @@ bool SdlQuitRequested() {
 }
 
 bool StartSdlBackend() {
+  // The windows' class (X11 WM_CLASS, Wayland app id) names the desktop
+  // entry, so task bars group the windows under its name and icon. SDL 2
+  // reads these from the environment; one set by the user stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", ZORBENA_APP_ID, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", ZORBENA_APP_ID, 0);
   // The first click on an unfocused window is a click too, as on Windows.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // No capture while a button is held: a release outside the window is not

@@ -3,9 +3,12 @@
 # its window compared with zorbena-replay's frames of the same inputs and its
 # sound taken from SDL's disk audio driver.
 #
-#   e2e.sh ZORBENA ZORBENA_REPLAY E2E_PROBE SCENARIO
+#   e2e.sh ZORBENA ZORBENA_REPLAY E2E_PROBE SCENARIO [WINDOW_CLASS]
 #
 # SCENARIO is one of
+#   title       Return in the dialog; the title with its prompt, the main
+#               window's WM_CLASS (WINDOW_CLASS), Esc: an installed game's
+#               first look
 #   window      START clicked in the dialog; title, its click sound, a throw,
 #               F2/F1 between the two window modes, Esc
 #   focus       Return in the dialog; a throw frozen while another window has
@@ -27,13 +30,14 @@
 #   screen WxH  full screen on a display of that size: the picture 4:3,
 #               centred, black bars, each game pixel the same size, and the
 #               pointer reaching the game where the letterbox maps it
-# Run from the source root (the game reads res/ from there).
+# The programs find the game's data themselves (zorbena(6), FILES).
 set -euo pipefail
 
 game=$(realpath "$1")
 replay=$(realpath "$2")
 probe=$(realpath "$3")
 scenario=$4
+window_class=${5:-}
 
 # Client positions (mode 2 window pixels) where the mouse rests.
 readonly title_x=200 title_y=300   # the title: logical (100, 150)
@@ -901,9 +905,24 @@ scenario_screen() {
   click
   expect_shows "$aim_ref" "aiming on $1" 60000
   end_game escape
+scenario_title() {
+  start_xvfb 1280x720
+  render_title
+  start_game
+  seed_from=$(date +%s)
+  xdotool key Return
+  take_main_window
+  check_title
+  local class
+  class=$(xprop -id "$main" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "\(.*\)", "\(.*\)"$/\2/p')
+  [ "$class" = "$window_class" ] || fail "the main window's class is \"$class\", not \"$window_class\""
+  step "window class $class"
+  xdotool key Escape
+  expect_exit 0
 }
 
 case $scenario in
+  title) scenario_title ;;
   window) scenario_window ;;
   focus) scenario_focus ;;
   fullscreen) scenario_fullscreen ;;
