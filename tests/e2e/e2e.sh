@@ -905,6 +905,9 @@ scenario_screen() {
   click
   expect_shows "$aim_ref" "aiming on $1" 60000
   end_game escape
+}
+
+# The title of a game started from anywhere, its window classed as CLASS.
 scenario_title() {
   start_xvfb 1280x720
   render_title
