@@ -85,6 +85,25 @@ void ReleaseLibrary() {
   }
 }
 
+// The configuration fonts are matched in (see UseConfiguration). The own
+// one is destroyed at exit, so that leak checkers do not report its blocks.
+FcConfig* ownConfiguration = nullptr;
+FcConfig* chosenConfiguration = nullptr;
+
+void DestroyOwnConfiguration() {
+  FcConfigDestroy(ownConfiguration);
+  ownConfiguration = nullptr;
+}
+
+FcConfig* Configuration() {
+  if (chosenConfiguration) return chosenConfiguration;
+  if (!ownConfiguration) {
+    ownConfiguration = FcInitLoadConfigAndFonts();
+    if (ownConfiguration) std::atexit(DestroyOwnConfiguration);
+  }
+  return ownConfiguration;
+}
+
 // A matched font file, as fontconfig reports it.
 struct Match {
   std::string file;
@@ -96,10 +115,8 @@ struct Match {
 // Matches a pattern of `families` (in order of preference) with the
 // description's weight, size and language; false when nothing is installed.
 bool MatchFont(const std::vector<std::string>& families, const FontDescription& description, Match& match) {
-  // fontconfig's configuration is given back at exit, so that leak checkers
-  // do not report the blocks it keeps for the whole run.
-  static const bool releasedAtExit = std::atexit(FcFini) == 0;
-  (void)releasedAtExit;
+  FcConfig* config = Configuration();
+  if (!config) return false;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
   for (const std::string& family : families)
@@ -109,10 +126,10 @@ bool MatchFont(const std::vector<std::string>& families, const FontDescription& 
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
   FcPatternAddDouble(pattern, FC_PIXEL_SIZE, std::max(description.cellHeight, 1));
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* found = FcFontMatch(config, pattern, &result);
   FcPatternDestroy(pattern);
   if (!found) return false;
   FcChar8* file = nullptr;
@@ -321,5 +338,7 @@ int DrawText(Face* face, const Surface& target, int x, int y, std::u32string_vie
 }
 
 uint64_t RasterisedGlyphCount() { return rasterisedGlyphs; }
+
+void UseConfiguration(FcConfig* config) { chosenConfiguration = config; }
 
 }  // namespace fontengine

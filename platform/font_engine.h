@@ -5,6 +5,8 @@
 // and BlendCoverageMask lays them onto a surface in a colour.
 #pragma once
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,5 +67,14 @@ int DrawText(Face* face, const Surface& target, int x, int y, std::u32string_vie
 // How many glyphs have been rasterised since the program started (all faces):
 // drawing text whose glyphs are cached leaves it unchanged.
 uint64_t RasterisedGlyphCount();
+
+// Fonts are matched in a fontconfig configuration of the engine's own,
+// loaded on first use and destroyed at exit, never in the process's default
+// one, and the engine never calls FcFini: other libraries of the process
+// share fontconfig (libdecor's decorations on Wayland draw their titles with
+// Pango), and FcFini while they hold its caches fails an assertion at exit.
+// `config` (not owned) takes the own configuration's place until null gives
+// it back: a test's configuration without fonts, for instance.
+void UseConfiguration(FcConfig* config);
 
 }  // namespace fontengine

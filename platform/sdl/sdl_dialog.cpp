@@ -1,6 +1,8 @@
 // Modal dialogs on SDL: a small window of their own, not resizable, at the
 // dialog's client position, painted in software and presented through an
 // SDL renderer; SDL's keyboard and mouse events go to the dialog manager.
+// The window ends as every window of the backend does (sdl_window_end.h):
+// on Wayland it is hidden, not destroyed, when the dialog ends.
 #include <SDL.h>
 
 #include <vector>
@@ -8,7 +10,11 @@
 #include "platform/dialog_manager.h"
 #include "platform/dialog_paint.h"
 #include "platform/sdl/sdl_keys.h"
+<<<<<<< HEAD
 #include "platform/sdl/sdl_window.h"
+=======
+#include "platform/sdl/sdl_window_end.h"
+>>>>>>> wayland
 #include "platform/sjis.h"
 #include "platform/window_manager.h"
 
@@ -23,7 +29,7 @@ struct DialogWindow {
   ~DialogWindow() {
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
+    EndSdlWindow(window);
     fontengine::CloseFace(face);
   }
 };

@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_start.h"
+#include "platform/sdl/sdl_window_end.h"
 #include "platform/sdl/x11_window.h"
 #include "platform/sjis.h"
 #include "platform/window_classes.h"
@@ -239,7 +240,7 @@ void WindowChanged(HWND window) {
 }
 
 void WindowDestroyed(HWND window) {
-  if (auto* sdlWindow = static_cast<SDL_Window*>(window->backendData)) SDL_DestroyWindow(sdlWindow);
+  EndSdlWindow(static_cast<SDL_Window*>(window->backendData));
   window->backendData = nullptr;
 }
 

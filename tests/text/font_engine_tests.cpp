@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -218,6 +219,35 @@ TEST(FontEngine, WithoutAnyInstalledFontNoFaceOpens) {
   NoFontsInstalled noFonts;
   EXPECT_EQ(Open(kGothic, 16), nullptr);
   EXPECT_EQ(Open("", 12, 0, false), nullptr);
+}
+
+// Fonts another library of the process holds from fontconfig's default
+// configuration to its end, as Pango under libdecor's decorations does.
+FcFontSet* fontsHeldElsewhere = nullptr;
+
+// Runs last at exit: the other library lets go, then the program, which owns
+// the process, finalises fontconfig.
+void ReleaseFontsHeldElsewhere() {
+  FcFontSetDestroy(fontsHeldElsewhere);
+  FcFini();
+}
+
+TEST(FontEngine, LeavesFontconfigToTheOtherLibrariesOfTheProcessAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit(ReleaseFontsHeldElsewhere);
+        // A sorted list, as Pango keeps: fontconfig's cached patterns themselves.
+        FcPattern* any = FcPatternCreate();
+        FcConfigSubstitute(nullptr, any, FcMatchPattern);
+        FcDefaultSubstitute(any);
+        FcResult result = FcResultNoMatch;
+        fontsHeldElsewhere = FcFontSort(nullptr, any, FcFalse, nullptr, &result);
+        FcPatternDestroy(any);
+        bool opened = Open(kGothic, 16) != nullptr;
+        std::exit(opened && fontsHeldElsewhere && fontsHeldElsewhere->nfont > 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(FontEngine, FontsComeBackWhenTheConfigurationIsRestored) {

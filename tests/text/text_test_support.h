@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/font_engine.h"
 #include "platform/surface.h"
 
 // The tests compile their plain literals to Shift-JIS, as the game does;
@@ -54,23 +55,18 @@ inline Ink FindInk(const Surface& surface, uint32_t background = 0xFF000000u) {
   return ink;
 }
 
-// While alive, fontconfig answers from a configuration with no font in it,
-// as on a system without fonts; the previous configuration comes back after.
+// While alive, the font engine matches in a fontconfig configuration with
+// no font in it, as on a system without fonts; its own comes back after.
 class NoFontsInstalled {
  public:
-  NoFontsInstalled() {
-    previous_ = FcConfigReference(nullptr);
-    FcConfig* empty = FcConfigCreate();
-    FcConfigSetCurrent(empty);
-    FcConfigDestroy(empty);
-  }
+  NoFontsInstalled() : empty_(FcConfigCreate()) { fontengine::UseConfiguration(empty_); }
   ~NoFontsInstalled() {
-    FcConfigSetCurrent(previous_);
-    FcConfigDestroy(previous_);
+    fontengine::UseConfiguration(nullptr);
+    FcConfigDestroy(empty_);
   }
   NoFontsInstalled(const NoFontsInstalled&) = delete;
   NoFontsInstalled& operator=(const NoFontsInstalled&) = delete;
 
  private:
-  FcConfig* previous_;
+  FcConfig* empty_;
 };
