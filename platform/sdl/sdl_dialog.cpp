@@ -10,11 +10,8 @@
 #include "platform/dialog_manager.h"
 #include "platform/dialog_paint.h"
 #include "platform/sdl/sdl_keys.h"
-<<<<<<< HEAD
 #include "platform/sdl/sdl_window.h"
-=======
 #include "platform/sdl/sdl_window_end.h"
->>>>>>> wayland
 #include "platform/sjis.h"
 #include "platform/window_manager.h"
 
