@@ -742,7 +742,12 @@ expect_frames_run() {
 cycle_modes() {
   local mode=$1 key next kind
   declare -A seen=()
-  "$probe" wait-still "$main" 1000 120000 "$work/rest.png" || fail "the picture never held still"
+  # Bricks can lie still for a while before the round counts them at rest
+  # and turns back to the thrower: the picture must then stay for 3 s more.
+  local tries=0
+  until "$probe" wait-still "$main" 1000 120000 "$work/rest.png" && "$probe" hold-still "$main" 3000 "$work/rest.png"; do
+    [ $((++tries)) -lt 20 ] || fail "the picture never came to rest"
+  done
   "$probe" frame "$work/rest.png" "$work/rest-frame-$mode.png" || fail "the resting picture"
   kind=$([ "$mode" = 0 ] && echo full || echo window)
   seen[$kind]="$work/rest-frame-$mode.png"
