@@ -25,7 +25,7 @@
 // (the window manager has not answered) is not lost.
 #include <SDL.h>
 
-#include "platform/presenter.h"
+#include "platform/backend.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/x11_window.h"
