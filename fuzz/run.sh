@@ -12,11 +12,12 @@ out=fuzz-build
 mkdir -p "$out/corpus" "$out/bmp_corpus"
 
 flags=(-std=c++20 -g -O1 -Wall -Wextra -ffp-contract=off -I.
-       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+       -DZORBENA_DATA_FROM_BINDIR='"../share/zorbena"')
 
 sources=(
   fuzz/wav_fuzzer.cpp audio/sound.cpp
-  platform/mmio.cpp platform/dsound.cpp platform/fault.cpp platform/recorder.cpp platform/sjis.cpp
+  platform/sound/mmio.cpp platform/win32/data_folder.cpp platform/sound/dsound.cpp platform/testing/fault.cpp platform/testing/recorder.cpp platform/text/sjis.cpp
   platform/headless/audio.cpp platform/headless/headless.cpp
 )
 clang++ "${flags[@]}" "${sources[@]}" -o "$out/wav_fuzzer"
@@ -25,8 +26,8 @@ clang++ "${flags[@]}" "${sources[@]}" -o "$out/wav_fuzzer"
 # and rasterizer that draw what it loads.
 bmp_sources=(
   fuzz/bmp_fuzzer.cpp
-  platform/d3dx9_texture.cpp platform/d3dx9_sprite.cpp platform/direct3d9.cpp platform/sprite_raster.cpp
-  platform/surface.cpp platform/fault.cpp
+  platform/d3d/d3dx9_texture.cpp platform/win32/data_folder.cpp platform/d3d/d3dx9_sprite.cpp platform/d3d/direct3d9.cpp platform/raster/sprite_raster.cpp
+  platform/d3d/surface.cpp platform/testing/fault.cpp
   platform/headless/headless_present.cpp platform/headless/headless.cpp
 )
 clang++ "${flags[@]}" $(pkg-config --cflags sdl2 libpng) "${bmp_sources[@]}" \

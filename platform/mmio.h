@@ -1,6 +1,7 @@
 // The multimedia file functions as the game uses them: buffered reading of a
 // RIFF file and the descent into and out of its chunks. Declared from scratch;
 // a plain RIFF reader over the file, every read bounded by the file's end.
+// A relative file name is looked up in the data folder (data_folder.h).
 #pragma once
 
 #include <cstdint>

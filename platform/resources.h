@@ -53,3 +53,6 @@ struct IconGroup {
 // Provided by the program (res/); null when it has no resource of that id.
 const DialogTemplate* FindDialogResource(int id);
 const IconGroup* FindIconResource(int id);
+// The icon the system shows for the program's windows that name none (its
+// dialogs), as a file manager shows a program's first icon; null for none.
+const IconGroup* ProgramIconResource();

@@ -4,7 +4,7 @@
 #include "input/input.h"
 #include "platform/headless/headless.h"
 #include "platform/recorder.h"
-#include "platform/window_manager.h"
+#include "platform/win32/window_manager.h"
 
 namespace replay {
 namespace {

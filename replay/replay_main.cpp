@@ -1,17 +1,36 @@
-// zorbena-replay [--state] [--png DIR] SCRIPT|-
+// zorbena-replay [--state] [--png DIR] [--data DIR] SCRIPT|-
 // Runs the game headless from a replay script; the frame trace goes to
-// standard output. Exit status 2 for a script that cannot be run.
+// standard output. Exit status 2 for a wrong command line, an unreadable
+// data folder or a script that cannot be run.
+#include <getopt.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "platform/data_folder.h"
 #include "platform/recorder.h"
 #include "replay/driver.h"
 
 namespace {
+
+const char kHelp[] =
+    "Usage: zorbena-replay [--state] [--png DIR] [--data DIR] SCRIPT\n"
+    "       zorbena-replay --help | --version\n"
+    "Runs Zorbena headless from a replay script (- for standard input) and writes\n"
+    "the frame trace to standard output.\n"
+    "\n"
+    "  --state      Write the state of the game after each frame into the trace.\n"
+    "  --png DIR    Write every presented frame to DIR as a PNG file.\n"
+    "  --data DIR   Read the game's data (res/) from DIR.\n"
+    "  --help       Show the options and exit.\n"
+    "  --version    Show the version and exit.\n"
+    "\n"
+    "The data is found as zorbena finds it; see zorbena(6).\n";
 
 int Refuse(const std::string& message) {
   std::fflush(stdout);
@@ -19,28 +38,53 @@ int Refuse(const std::string& message) {
   return 2;
 }
 
-int Usage() { return Refuse("usage: zorbena-replay [--state] [--png DIR] SCRIPT (- for standard input)"); }
+int Usage(const std::string& problem) { return Refuse(problem + " (see zorbena-replay --help)"); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  replay::RunOptions options;
-  const char* scriptPath = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--state") == 0) {
-      options.frameEnded = replay::DumpState;
-    } else if (std::strcmp(argv[i], "--png") == 0) {
-      if (++i >= argc) return Usage();
-      options.pngDirectory = argv[i];
-    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      return Usage();
-    } else if (scriptPath) {
-      return Usage();
-    } else {
-      scriptPath = argv[i];
+  enum { kState = 1, kPng, kData, kHelpOption, kVersion };
+  const option options[] = {{"state", no_argument, nullptr, kState},
+                            {"png", required_argument, nullptr, kPng},
+                            {"data", required_argument, nullptr, kData},
+                            {"help", no_argument, nullptr, kHelpOption},
+                            {"version", no_argument, nullptr, kVersion},
+                            {nullptr, 0, nullptr, 0}};
+  replay::RunOptions runOptions;
+  std::optional<std::string> dataFolder;
+  // Options end at the first other argument ("+", so "-" is the script); a
+  // missing folder is told apart from an unknown option (":").
+  opterr = 0;
+  for (;;) {
+    const int index = optind;
+    const int choice = getopt_long(argc, argv, "+:", options, nullptr);
+    if (choice == -1) break;
+    switch (choice) {
+      case kState:
+        runOptions.frameEnded = replay::DumpState;
+        break;
+      case kPng:
+        runOptions.pngDirectory = optarg;
+        break;
+      case kData:
+        dataFolder = optarg;
+        break;
+      case kHelpOption:
+        std::fputs(kHelp, stdout);
+        return 0;
+      case kVersion:
+        std::printf("zorbena-replay %s\n", ZORBENA_VERSION);
+        return 0;
+      case ':':
+        return Usage(std::string(argv[index]) + " needs a folder");
+      default:
+        return Usage("unknown option " + std::string(argv[index]));
     }
   }
-  if (!scriptPath) return Usage();
+  if (optind >= argc) return Usage("no script given");
+  if (optind + 1 < argc) return Usage("unexpected argument " + std::string(argv[optind + 1]));
+  const char* scriptPath = argv[optind];
+  if (!datafolder::Locate("zorbena-replay", dataFolder)) return 2;
 
   std::stringstream text;
   if (std::strcmp(scriptPath, "-") == 0) {
@@ -59,7 +103,7 @@ int main(int argc, char** argv) {
   static char outputBuffer[1 << 16];
   std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
   recorder::SetOutput(stdout);
-  replay::RunResult result = replay::RunScript(script, options);
+  replay::RunResult result = replay::RunScript(script, runOptions);
   recorder::SetOutput(nullptr);
   if (result.refused) return Refuse("line " + std::to_string(result.error.line) + ": " + result.error.message);
   std::fflush(stdout);

@@ -41,3 +41,5 @@ const IconGroup kIcon = {102, kIconImages, 2};
 const DialogTemplate* FindDialogResource(int id) { return id == kScreenModeDialog.id ? &kScreenModeDialog : nullptr; }
 
 const IconGroup* FindIconResource(int id) { return id == kIcon.id ? &kIcon : nullptr; }
+
+const IconGroup* ProgramIconResource() { return &kIcon; }

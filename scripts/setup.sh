@@ -9,6 +9,8 @@ zorbena_packages=(
 )
 zorbena_test_packages=(
   xvfb xdotool x11-utils x11-apps sox clang libclang-rt-14-dev python3 time
+  desktop-file-utils appstream man-db
+  debhelper dpkg-dev lintian
   weston
 )
 

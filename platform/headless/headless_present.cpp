@@ -12,7 +12,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_present.h"
-#include "platform/presenter.h"
+#include "platform/backend.h"
 
 namespace headless {
 int64_t presentedFrames = 0;

@@ -2,9 +2,9 @@
 // desktop of fixed size, the cursor and the clock are the script's, the
 // replay driver feeds the message queue, and the screen-mode dialog answers
 // from headless::dialogChoice.
-#include "platform/dialog_manager.h"
+#include "platform/win32/dialog_manager.h"
 #include "platform/headless/headless.h"
-#include "platform/window_manager.h"
+#include "platform/win32/window_manager.h"
 
 namespace headless {
 

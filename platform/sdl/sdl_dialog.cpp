@@ -7,12 +7,13 @@
 
 #include <vector>
 
-#include "platform/dialog_manager.h"
-#include "platform/dialog_paint.h"
+#include "platform/win32/dialog_manager.h"
+#include "platform/win32/dialog_paint.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_wayland.h"
-#include "platform/sjis.h"
-#include "platform/window_manager.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/text/sjis.h"
+#include "platform/win32/window_manager.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ bool Open(DialogState& dialog, DialogWindow& shown) {
   shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!shown.renderer) shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_SOFTWARE);
   if (!shown.renderer) return false;
+  // After the renderer: an OpenGL renderer remakes a window made without
+  // OpenGL, and the remade window has none of our own properties.
+  SdlSetIcon(shown.window, ProgramIconResource());
   // The picture is made at the dialog's own pixels; a HiDPI window scales it.
   SDL_RenderSetLogicalSize(shown.renderer, dialog.clientWidth, dialog.clientHeight);
   shown.texture = SDL_CreateTexture(shown.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,

@@ -1,7 +1,12 @@
 // SDL presentation of the software device's back buffer: a streaming
-// texture stretched with nearest sampling over the window (logical size
-// 320 x 240: 1:1 in a 320 x 240 client area, 2:1 in 640 x 480, 4:3 with black
-// bars in desktop full screen), paced at 60 frames a second.
+// texture drawn over the window at 4:3, centred, black bars around it (1:1 in
+// a 320 x 240 client area, 2:1 in 640 x 480, the display's height or width in
+// desktop full screen), paced at 60 frames a second.
+//
+// Pixels stay crisp: a whole-number scale is a nearest copy; any other scale
+// is a nearest copy at the largest whole number that fits, then a smooth scale
+// of that to the final size, so every game pixel shows at the same size with
+// at most one blended screen pixel at its edges.
 //
 // The three device kinds are three renderers:
 // - HAL with hardware vertex processing: an accelerated renderer with vsync
@@ -13,13 +18,17 @@
 // the way and spins the last millisecond.
 //
 // A full-screen device (Windowed false) puts the window in desktop full
-// screen; it is lost while its window has no input focus, and needs a reset
-// once focused again.
+// screen. It is lost from the moment its window loses the input focus until
+// it has it again, and then needs a reset. The focus is read live: pending
+// events are taken in first, since the window system changes it whether or
+// not the game reads its messages. A window that has not had the focus yet
+// (the window manager has not answered) is not lost.
 #include <SDL.h>
 
-#include "platform/presenter.h"
+#include "platform/backend.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/x11_window.h"
 
 namespace presenter {
 
@@ -28,9 +37,15 @@ enum class Loss { None, Lost, NotReset };
 struct Presenter {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  SDL_Texture* picture = nullptr;
+  // The picture at a whole-number scale, for a smooth scale to the rest;
+  // made when a scale that is not a whole number is first needed.
+  SDL_Texture* prescaled = nullptr;
+  int prescale = 0;
+  bool hasPicture = false;
   bool vsync = false;
   bool fullScreen = false;
+  bool hadFocus = false;
   Loss loss = Loss::None;
   // Frame deadlines: base + frame / 60 s on the performance counter.
   uint64_t deadlineBase = 0;
@@ -52,14 +67,38 @@ bool DisplayRunsAt60Hz(SDL_Window* window) {
   return mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
 }
 
-void ApplyFullScreen(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
-  presenter->fullScreen = !params.Windowed;
-  SDL_SetWindowFullscreen(presenter->window, presenter->fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+// The 4:3 rectangle centred in an area of that size: its whole width or its
+// whole height.
+SDL_Rect PictureRect(int width, int height) {
+  if (width * kPictureHeight > height * kPictureWidth) {
+    int fitted = height * kPictureWidth / kPictureHeight;
+    return SDL_Rect{(width - fitted) / 2, 0, fitted, height};
+  }
+  int fitted = width * kPictureHeight / kPictureWidth;
+  return SDL_Rect{0, (height - fitted) / 2, width, fitted};
 }
 
-void UpdateLoss(Presenter* presenter) {
-  bool focused = (SDL_GetWindowFlags(presenter->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-  if (presenter->fullScreen && !focused) {
+void ApplyFullScreen(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
+  bool fullScreen = !params.Windowed;
+  if (fullScreen == presenter->fullScreen) return;
+  presenter->fullScreen = fullScreen;
+  if (!X11SetFullScreen(presenter->window, fullScreen)) {
+    SDL_SetWindowFullscreen(presenter->window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  if (!fullScreen) SdlPlaceAsRecorded(presenter->window);
+}
+
+bool Focused(SDL_Window* window) { return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
+// The window's focus as the window system has it now.
+bool FocusedNow(SDL_Window* window) {
+  SDL_PumpEvents();
+  return Focused(window);
+}
+
+void UpdateLoss(Presenter* presenter, bool focused) {
+  if (focused) presenter->hadFocus = true;
+  if (presenter->fullScreen && presenter->hadFocus && !focused) {
     presenter->loss = Loss::Lost;
   } else if (presenter->loss == Loss::Lost && focused) {
     presenter->loss = Loss::NotReset;
@@ -98,11 +137,46 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, D3DDEVTYPE type, DWORD behaviou
     wantVsync = (behaviourFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING) && DisplayRunsAt60Hz(window);
     if (wantVsync) flags |= SDL_RENDERER_PRESENTVSYNC;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, flags);
   if (!renderer) return nullptr;
   SDL_RendererInfo info;
   *vsync = wantVsync && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
   return renderer;
+}
+
+// The picture at `scale` times its size, or null when that cannot be made
+// (the picture is then drawn at the final size directly).
+SDL_Texture* Prescaled(Presenter* presenter, int scale) {
+  if (presenter->prescaled && presenter->prescale == scale) return presenter->prescaled;
+  if (presenter->prescaled) SDL_DestroyTexture(presenter->prescaled);
+  presenter->prescale = scale;
+  presenter->prescaled = SDL_CreateTexture(presenter->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                           kPictureWidth * scale, kPictureHeight * scale);
+  if (presenter->prescaled) {
+    SDL_SetTextureBlendMode(presenter->prescaled, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(presenter->prescaled, SDL_ScaleModeLinear);
+  }
+  return presenter->prescaled;
+}
+
+void Draw(Presenter* presenter) {
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(presenter->renderer, &width, &height) != 0) return;
+  SDL_Rect target = PictureRect(width, height);
+  SDL_SetRenderDrawColor(presenter->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(presenter->renderer);
+  int scale = target.w / kPictureWidth;
+  bool whole = target.w == kPictureWidth * scale && target.h == kPictureHeight * scale;
+  SDL_Texture* prescaled = whole || scale < 1 ? nullptr : Prescaled(presenter, scale);
+  if (prescaled && SDL_SetRenderTarget(presenter->renderer, prescaled) == 0) {
+    SDL_RenderCopy(presenter->renderer, presenter->picture, nullptr, nullptr);
+    SDL_SetRenderTarget(presenter->renderer, nullptr);
+    SDL_RenderCopy(presenter->renderer, prescaled, nullptr, &target);
+  } else {
+    SDL_RenderCopy(presenter->renderer, presenter->picture, nullptr, &target);
+  }
+  SDL_RenderPresent(presenter->renderer);
 }
 
 }  // namespace
@@ -119,25 +193,24 @@ bool DesktopDisplayMode(D3DDISPLAYMODE* mode) {
 Presenter* Open(HWND window, D3DDEVTYPE type, DWORD behaviourFlags, const D3DPRESENT_PARAMETERS& params) {
   SDL_Window* sdlWindow = SdlWindowOf(window);
   if (!sdlWindow || shown) return nullptr;
-  // Crisp pixels: nearest sampling for every texture made from here on.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   bool vsync = false;
   SDL_Renderer* renderer = CreateRenderer(sdlWindow, type, behaviourFlags, &vsync);
   if (!renderer) return nullptr;
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+  SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                            kPictureWidth, kPictureHeight);
-  if (!texture || SDL_RenderSetLogicalSize(renderer, kPictureWidth, kPictureHeight) != 0) {
-    if (texture) SDL_DestroyTexture(texture);
+  if (!picture) {
     SDL_DestroyRenderer(renderer);
     return nullptr;
   }
   // The back buffer's alpha byte means nothing: the picture is opaque.
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
   auto* presenter = new Presenter;
   presenter->window = sdlWindow;
   presenter->renderer = renderer;
-  presenter->texture = texture;
+  presenter->picture = picture;
   presenter->vsync = vsync;
+  presenter->hadFocus = FocusedNow(sdlWindow);
   ApplyFullScreen(presenter, params);
   RestartDeadlines(presenter);
   shown = presenter;
@@ -145,7 +218,10 @@ Presenter* Open(HWND window, D3DDEVTYPE type, DWORD behaviourFlags, const D3DPRE
 }
 
 HRESULT CooperativeLevel(Presenter* presenter) {
-  UpdateLoss(presenter);
+  UpdateLoss(presenter, FocusedNow(presenter->window));
+  // A program asked to quit waits for no display: its recovery ends, so that
+  // it goes on to take its quit message.
+  if (presenter->loss == Loss::Lost && SdlQuitRequested()) presenter->loss = Loss::NotReset;
   switch (presenter->loss) {
     case Loss::Lost:
       return D3DERR_DEVICELOST;
@@ -158,7 +234,7 @@ HRESULT CooperativeLevel(Presenter* presenter) {
 }
 
 HRESULT Reset(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
-  UpdateLoss(presenter);
+  UpdateLoss(presenter, FocusedNow(presenter->window));
   if (presenter->loss == Loss::Lost) return D3DERR_DEVICELOST;
   ApplyFullScreen(presenter, params);
   presenter->loss = Loss::None;
@@ -166,44 +242,50 @@ HRESULT Reset(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
   return D3D_OK;
 }
 
+// A lost device shows nothing but keeps the pace, so that frames that run
+// before the deactivation is taken in do not spin.
 HRESULT Present(Presenter* presenter, const Surface& backBuffer) {
-  UpdateLoss(presenter);
-  if (presenter->loss != Loss::None) return D3DERR_DEVICELOST;
-  SDL_UpdateTexture(presenter->texture, nullptr, backBuffer.pixels, backBuffer.pitch * 4);
-  SDL_SetRenderDrawColor(presenter->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(presenter->renderer);
-  SDL_RenderCopy(presenter->renderer, presenter->texture, nullptr, nullptr);
-  SDL_RenderPresent(presenter->renderer);
+  UpdateLoss(presenter, Focused(presenter->window));
+  if (presenter->loss != Loss::None) {
+    WaitForNextDeadline(presenter);
+    return D3DERR_DEVICELOST;
+  }
+  SDL_UpdateTexture(presenter->picture, nullptr, backBuffer.pixels, backBuffer.pitch * 4);
+  presenter->hasPicture = true;
+  Draw(presenter);
   if (!presenter->vsync) WaitForNextDeadline(presenter);
   return D3D_OK;
 }
 
 void Close(Presenter* presenter) {
   if (!presenter) return;
-  SDL_DestroyTexture(presenter->texture);
+  if (presenter->prescaled) SDL_DestroyTexture(presenter->prescaled);
+  SDL_DestroyTexture(presenter->picture);
   SDL_DestroyRenderer(presenter->renderer);
-  if (presenter->fullScreen) SDL_SetWindowFullscreen(presenter->window, 0);
   if (shown == presenter) shown = nullptr;
+  if (presenter->fullScreen) {
+    presenter->fullScreen = false;
+    if (!X11SetFullScreen(presenter->window, false)) SDL_SetWindowFullscreen(presenter->window, 0);
+  }
   delete presenter;
 }
 
 }  // namespace presenter
 
+bool SdlShowsFullScreen(SDL_Window* window) {
+  return presenter::shown && presenter::shown->window == window && presenter::shown->fullScreen;
+}
+
 bool SdlPresentationViewport(SDL_Window* window, SDL_Rect* viewport) {
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
   *viewport = SDL_Rect{0, 0, width, height};
-  if (!presenter::shown || presenter::shown->window != window || !presenter::shown->fullScreen) return false;
-  // The same fit as the renderer's logical size: the whole width or the whole
-  // height, the other side at 4:3, centred.
-  if (width * presenter::kPictureHeight > height * presenter::kPictureWidth) {
-    float scale = static_cast<float>(height) / presenter::kPictureHeight;
-    viewport->w = static_cast<int>(SDL_floor(presenter::kPictureWidth * scale));
-    viewport->x = (width - viewport->w) / 2;
-  } else {
-    float scale = static_cast<float>(width) / presenter::kPictureWidth;
-    viewport->h = static_cast<int>(SDL_floor(presenter::kPictureHeight * scale));
-    viewport->y = (height - viewport->h) / 2;
-  }
+  if (!SdlShowsFullScreen(window)) return false;
+  *viewport = presenter::PictureRect(width, height);
   return true;
+}
+
+void SdlRepaint(SDL_Window* window) {
+  presenter::Presenter* presenter = presenter::shown;
+  if (presenter && presenter->window == window && presenter->hasPicture) presenter::Draw(presenter);
 }

@@ -1,11 +1,20 @@
-// What the SDL presenter tells the rest of the SDL backend: where the
-// 320 x 240 picture lies inside a window.
+// What the SDL presenter tells the rest of the SDL backend: whether a
+// full-screen device holds a window, where the 320 x 240 picture lies in it,
+// and showing the last picture again.
 #pragma once
 
 #include <SDL.h>
+
+// True while a full-screen device shows `window`: its placement then belongs
+// to the presenter, and the window's record is applied when it leaves.
+bool SdlShowsFullScreen(SDL_Window* window);
 
 // The rectangle, in window coordinates, that the 320 x 240 picture fills in
 // `window` while a full-screen device shows it there (the display at 4:3,
 // black bars around it). False when the window is not showing a full-screen
 // device; *viewport is then the whole client area.
 bool SdlPresentationViewport(SDL_Window* window, SDL_Rect* viewport);
+
+// Shows the last presented picture again (the window system asked for the
+// window's contents); nothing before the first present.
+void SdlRepaint(SDL_Window* window);

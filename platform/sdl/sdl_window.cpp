@@ -4,9 +4,11 @@
 // A window the user drags keeps its record's placement: the cursor is read
 // relative to the SDL window and put at the record's client origin, so the
 // game's client-relative mouse stays right wherever the window is.
+#include "platform/backend.h"
 #include "platform/sdl/sdl_window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -15,9 +17,10 @@
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_start.h"
 #include "platform/sdl/sdl_wayland.h"
-#include "platform/sjis.h"
-#include "platform/window_classes.h"
-#include "platform/window_manager.h"
+#include "platform/sdl/x11_window.h"
+#include "platform/text/sjis.h"
+#include "platform/win32/window_classes.h"
+#include "platform/win32/window_manager.h"
 
 namespace {
 
@@ -30,22 +33,6 @@ SDL_Window* SdlOf(HWND window) {
   return wm::IsLiveWindow(window) ? static_cast<SDL_Window*>(window->backendData) : nullptr;
 }
 
-// The largest picture of the icon group (the 32 x 32 one).
-void SetIcon(SDL_Window* window, HICON icon) {
-  const IconGroup* group = wm::IconGroupOf(icon);
-  if (!group || group->imageCount < 1) return;
-  const IconImage* best = &group->images[0];
-  for (int i = 1; i < group->imageCount; ++i) {
-    if (group->images[i].width > best->width) best = &group->images[i];
-  }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(best->pixels), best->width,
-                                                             best->height, 32, best->width * 4,
-                                                             SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) return;
-  SDL_SetWindowIcon(window, surface);
-  SDL_FreeSurface(surface);
-}
-
 // The window under an SDL window id, if it is one of ours and no dialog.
 HWND WindowOfId(Uint32 id) {
   SDL_Window* sdlWindow = SDL_GetWindowFromID(id);
@@ -56,6 +43,33 @@ HWND WindowOfId(Uint32 id) {
 LPARAM ClientPointParam(int x, int y) {
   return static_cast<LPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(x)) |
                              static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16);
+}
+
+// The pointer relative to the window as SDL last heard of it. Where the
+// pointer cannot be seen outside the window (Wayland), the last place it
+// was seen inside stands.
+void ReadSdlPointer(SDL_Window* sdlWindow, int* x, int* y) {
+  if (SDL_GetMouseFocus() == sdlWindow || !SdlKnowsDesktopPositions()) {
+    SDL_GetMouseState(x, y);
+    return;
+  }
+  int windowX = 0, windowY = 0;
+  SDL_GetGlobalMouseState(x, y);
+  SDL_GetWindowPosition(sdlWindow, &windowX, &windowY);
+  *x -= windowX;
+  *y -= windowY;
+}
+
+// The client area where the record has it. On X11 without waiting for the
+// window manager's answer, which comes back as events.
+void Place(HWND window, SDL_Window* sdlWindow) {
+  POINT origin = wm::ClientOrigin(window);
+  int width = wm::ClientWidth(window), height = wm::ClientHeight(window);
+  width = width > 0 ? width : 1;
+  height = height > 0 ? height : 1;
+  if (X11PlaceClient(sdlWindow, origin.x, origin.y, width, height)) return;
+  SDL_SetWindowSize(sdlWindow, width, height);
+  SDL_SetWindowPosition(sdlWindow, origin.x, origin.y);
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -75,6 +89,11 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
       // A placement made before the window was first mapped can be lost to
       // the creation position: put it where the record says.
       backend::WindowChanged(window);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      // No frame runs while the application is inactive; the window system
+      // still gets the last picture back where something covered it.
+      if (!wm::ApplicationActive()) SdlRepaint(SdlOf(window));
       break;
     default:
       break;
@@ -126,7 +145,42 @@ void HandleEvent(const SDL_Event& event) {
 
 SDL_Window* SdlWindowOf(HWND window) { return SdlOf(window); }
 
+void SdlPlaceAsRecorded(SDL_Window* sdlWindow) {
+  HWND main = wm::MainWindow();
+  if (main && SdlOf(main) == sdlWindow) Place(main, sdlWindow);
+}
+
+void SdlSetIcon(SDL_Window* window, const IconGroup* icons) {
+  if (!icons || icons->imageCount < 1 || X11SetIcons(window, *icons)) return;
+  const IconImage* best = &icons->images[0];
+  for (int i = 1; i < icons->imageCount; ++i) {
+    if (icons->images[i].width > best->width) best = &icons->images[i];
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(best->pixels), best->width,
+                                                             best->height, 32, best->width * 4,
+                                                             SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
+bool SdlQuitRequested() {
+  SDL_PumpEvents();
+  if (SDL_HasEvent(SDL_QUIT)) return true;
+  SDL_Event events[256];
+  int count = SDL_PeepEvents(events, 256, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < count; ++i) {
+    if (events[i].window.event == SDL_WINDOWEVENT_CLOSE && WindowOfId(events[i].window.windowID)) return true;
+  }
+  return false;
+}
+
 bool StartSdlBackend() {
+  // The windows' class (X11 WM_CLASS, Wayland app id) names the desktop
+  // entry, so task bars group the windows under its name and icon. SDL 2
+  // reads these from the environment; one set by the user stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", ZORBENA_APP_ID, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", ZORBENA_APP_ID, 0);
   // The first click on an unfocused window is a click too, as on Windows.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // No capture while a button is held: a release outside the window is not
@@ -176,19 +230,16 @@ void WindowCreated(HWND window) {
       SDL_CreateWindow(title.c_str(), origin.x, origin.y, shownWidth, shownHeight, flags | SDL_WINDOW_OPENGL);
   if (!sdlWindow) sdlWindow = SDL_CreateWindow(title.c_str(), origin.x, origin.y, shownWidth, shownHeight, flags);
   if (!sdlWindow) return;
-  SetIcon(sdlWindow, window->icon);
+  SdlSetIcon(sdlWindow, wm::IconGroupOf(window->icon));
   window->backendData = sdlWindow;
 }
 
-// While a full-screen device shows the window, SDL keeps the windowed
-// placement for when it leaves full screen.
+// While a full-screen device shows the window the placement waits in the
+// record until the device leaves full screen.
 void WindowChanged(HWND window) {
   SDL_Window* sdlWindow = SdlOf(window);
   if (!sdlWindow) return;
-  POINT origin = wm::ClientOrigin(window);
-  int width = wm::ClientWidth(window), height = wm::ClientHeight(window);
-  SDL_SetWindowSize(sdlWindow, width > 0 ? width : 1, height > 0 ? height : 1);
-  SDL_SetWindowPosition(sdlWindow, origin.x, origin.y);
+  if (!SdlShowsFullScreen(sdlWindow)) Place(window, sdlWindow);
   if (window->visible) {
     SDL_ShowWindow(sdlWindow);
   } else {
@@ -228,17 +279,10 @@ bool CursorScreenPosition(POINT* point) {
     *point = POINT{x, y};
     return true;
   }
-  // Where the pointer cannot be seen outside the window (Wayland), the last
-  // place it was seen inside stands.
-  if (SDL_GetMouseFocus() == sdlWindow || !SdlKnowsDesktopPositions()) {
-    SDL_GetMouseState(&x, &y);
-  } else {
-    int windowX = 0, windowY = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    SDL_GetWindowPosition(sdlWindow, &windowX, &windowY);
-    x -= windowX;
-    y -= windowY;
-  }
+  // From the X server where it can be asked: SDL's position is the last
+  // motion event's, stale while the pointer rests and the window moves or
+  // changes size under it.
+  if (!X11PointerInClient(sdlWindow, &x, &y)) ReadSdlPointer(sdlWindow, &x, &y);
   SDL_Rect viewport;
   if (SdlPresentationViewport(sdlWindow, &viewport) && viewport.w > 0 && viewport.h > 0) {
     int px = static_cast<int>((static_cast<long long>(x) - viewport.x) * kPictureWidth / viewport.w);

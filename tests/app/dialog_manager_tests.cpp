@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/app.h"
-#include "platform/dialog_manager.h"
-#include "platform/dialog_paint.h"
-#include "platform/fault.h"
+#include "platform/win32/dialog_manager.h"
+#include "platform/win32/dialog_paint.h"
+#include "platform/testing/fault.h"
 #include "platform/headless/headless.h"
-#include "platform/window_manager.h"
+#include "platform/win32/window_manager.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "app/app.h"
 #include "audio/music.h"
 #include "audio/sound.h"
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "platform/headless/headless.h"
 #include "platform/recorder.h"
 #include "platform/win32.h"

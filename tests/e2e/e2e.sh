@@ -3,22 +3,41 @@
 # its window compared with zorbena-replay's frames of the same inputs and its
 # sound taken from SDL's disk audio driver.
 #
-#   e2e.sh ZORBENA ZORBENA_REPLAY E2E_PROBE SCENARIO
+#   e2e.sh ZORBENA ZORBENA_REPLAY E2E_PROBE SCENARIO [WINDOW_CLASS]
 #
 # SCENARIO is one of
+#   title       Return in the dialog; the title with its prompt, the main
+#               window's WM_CLASS (WINDOW_CLASS), Esc: an installed game's
+#               first look
 #   window      START clicked in the dialog; title, its click sound, a throw,
 #               F2/F1 between the two window modes, Esc
 #   focus       Return in the dialog; a throw frozen while another window has
 #               the focus; closed with WM_DELETE_WINDOW
 #   fullscreen  F1/F2 through all three modes and back on a 16:9 screen, under
 #               a least window manager
-# Run from the source root (the game reads res/ from there).
+#   desktop WM MODE
+#               the live desktop under window manager WM (small: e2e_probe's,
+#               openbox: Debian's), started in dialog choice MODE (0 full
+#               screen, 1 the small window, 2 START alone): the focus taken
+#               away and given back once and twenty times in quick succession
+#               on the title, aiming, charging and in flight; a window over
+#               the inactive game; the pointer resting while the window
+#               appears, moves or returns; F1/F2 across all modes after that
+#   endings WM  the table of ways out (Esc, the close request, SIGTERM) at
+#               every point of play in every starting mode, F1 held down and
+#               hammered, each game ending within a second with exit code 0;
+#               the cells alternate between the two window managers
+#   screen WxH  full screen on a display of that size: the picture 4:3,
+#               centred, black bars, each game pixel the same size, and the
+#               pointer reaching the game where the letterbox maps it
+# The programs find the game's data themselves (zorbena(6), FILES).
 set -euo pipefail
 
 game=$(realpath "$1")
 replay=$(realpath "$2")
 probe=$(realpath "$3")
 scenario=$4
+window_class=${5:-}
 
 # Client positions (mode 2 window pixels) where the mouse rests.
 readonly title_x=200 title_y=300   # the title: logical (100, 150)
@@ -59,7 +78,7 @@ fail() {
 
 step() { echo "e2e ($scenario): $*"; }
 
-for tool in Xvfb xdotool xprop xwininfo; do
+for tool in Xvfb xdotool xprop xwininfo openbox; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -92,11 +111,31 @@ start_xvfb() {
 # Full screen needs a window manager: without one SDL's full-screen request
 # is never carried out. e2e_probe's is the least that does it.
 start_wm() {
-  "$probe" wm >"$work/wm.out" 2>&1 &
-  wm_pid=$!
-  poll 30 grep -q ready "$work/wm.out" || fail "the window manager did not start: $(cat "$work/wm.out")"
-  step "window manager with _NET_WM_STATE_FULLSCREEN"
+  wm=${1:-small}
+  case $wm in
+    small)
+      "$probe" wm >"$work/wm.out" 2>&1 &
+      wm_pid=$!
+      poll 30 grep -q ready "$work/wm.out" || fail "the window manager did not start: $(cat "$work/wm.out")"
+      step "window manager with _NET_WM_STATE_FULLSCREEN"
+      ;;
+    openbox)
+      HOME="$work" openbox --sm-disable >"$work/wm.out" 2>&1 &
+      wm_pid=$!
+      poll 30 wm_running || fail "openbox did not start: $(cat "$work/wm.out")"
+      step "openbox"
+      ;;
+    *) fail "unknown window manager $wm" ;;
+  esac
 }
+
+stop_wm() {
+  kill "$wm_pid" 2>/dev/null || true
+  wait "$wm_pid" 2>/dev/null || true
+  wm_pid=""
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # --- windows ----------------------------------------------------------------
 
@@ -140,10 +179,20 @@ focused_window() { xdotool getwindowfocus 2>/dev/null; }
 
 has_focus() { [ "$(focused_window)" = "$1" ]; }
 
+# A window manager with a focus policy is asked to activate the window; the
+# small one has none, so the focus is set directly.
+focus_to() {
+  if [ "${wm:-small}" = openbox ]; then
+    xdotool windowactivate "$@" 2>/dev/null || true
+  else
+    xdotool windowfocus "$@" 2>/dev/null || true
+  fi
+}
+
 give_focus() {
   local window=$1
   [ "$(focused_window)" = "$window" ] && return 0
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  focus_to --sync "$window"
   poll 10 has_focus "$window"
 }
 
@@ -517,10 +566,377 @@ scenario_fullscreen() {
   expect_exit 0
 }
 
+
+# --- the live desktop ---------------------------------------------------------
+
+# The client size of MODE's window.
+mode_size() {
+  case $1 in
+    0) echo "$screen_width x $screen_height" ;;
+    1) echo "320 x 240" ;;
+    2) echo "640 x 480" ;;
+  esac
+}
+
+# The 4:3 rectangle of the full-screen picture: $fit_left $fit_top $fit_width $fit_height.
+full_screen_fit() {
+  if [ $((screen_width * 240)) -gt $((screen_height * 320)) ]; then
+    fit_height=$screen_height
+    fit_width=$((screen_height * 320 / 240))
+  else
+    fit_width=$screen_width
+    fit_height=$((screen_width * 240 / 320))
+  fi
+  fit_left=$(((screen_width - fit_width) / 2))
+  fit_top=$(((screen_height - fit_height) / 2))
+}
+
+# The screen point, in $px $py, where the game reads logical (LX, LY) in
+# MODE, from the place the window is to have: centred on the desktop with a
+# 3-pixel border and a 19-pixel caption in the windows, the letterboxed
+# 320 x 240 display in full screen, whose client origin is at (3, 22) of it
+# (docs/quirks.md). The pointer can thus rest there before the window comes.
+point_for() {
+  local mode=$1 lx=$2 ly=$3
+  if [ "$mode" = 0 ]; then
+    full_screen_fit
+    px=$((fit_left + ((lx + 3) * 2 + 1) * fit_width / 640))
+    py=$((fit_top + ((ly + 22) * 2 + 1) * fit_height / 480))
+    return
+  fi
+  local scale=$((mode == 2 ? 2 : 1))
+  client_origin_for "$mode"
+  px=$((origin_x + lx * scale + scale / 2))
+  py=$((origin_y + ly * scale + scale / 2))
+}
+
+# The client origin, in $origin_x $origin_y, of MODE's centred window.
+client_origin_for() {
+  local scale=$(($1 == 2 ? 2 : 1))
+  origin_x=$(((screen_width - 320 * scale - 6) / 2 + 3))
+  origin_y=$(((screen_height - 240 * scale - 25) / 2 + 22))
+}
+
+rest_pointer_at() {
+  point_for "$@"
+  xdotool mousemove "$px" "$py"
+}
+
+# The window has MODE's size at MODE's place: (0, 0) in full screen, the
+# client area centred in a window, whatever frame the window manager draws.
+is_placed() {
+  local mode=$1
+  geometry "$main"
+  [ "$width x $height" = "$(mode_size "$mode")" ] || return 1
+  if [ "$mode" = 0 ]; then
+    [ "$x $y" = "0 0" ]
+  else
+    client_origin_for "$mode"
+    [ "$x $y" = "$origin_x $origin_y" ]
+  fi
+}
+
+expect_placed() {
+  poll 20 is_placed "$1" || fail "$2: the window is ${width}x${height} at ($x, $y), not mode $1's place"
+}
+
+# Replays of MODE: the title with its prompt and the round's first aim, the
+# cursor at the title and aim positions. Sets $title_ref and $aim_ref.
+render_mode_refs() {
+  local mode=$1 scale=1
+  [ "$mode" = 2 ] && scale=2
+  cat >"$work/title-$mode.replay" <<EOF
+mode $mode
+frames $((prompt_frame + 2))
+0 move $((title_x / 2 * scale)) $((title_y / 2 * scale))
+EOF
+  render "$work/title-$mode.replay" "$work/title-$mode"
+  title_ref=$(frame_png "$work/title-$mode" $((prompt_frame + 1)))
+  cat >"$work/aim-$mode.replay" <<EOF
+mode $mode
+frames $((round_frame + 4))
+0 move $((aim_x / 2 * scale)) $((aim_y / 2 * scale))
+$prompt_frame ldown
+$((prompt_frame + 1)) lup
+EOF
+  render "$work/aim-$mode.replay" "$work/aim-$mode"
+  aim_ref=$(frame_png "$work/aim-$mode" $((round_frame + 3)))
+}
+
+# The decoy stands off the screen: a window manager raises the focused
+# window, even over a full-screen one.
+start_decoy() {
+  "$probe" decoy $((screen_width + 200)) $((screen_height + 200)) >"$work/decoy.id" &
+  decoy_pid=$!
+  poll 20 test -s "$work/decoy.id" || fail "the decoy window did not appear"
+  decoy=$(cat "$work/decoy.id")
+}
+
+# The sizes of a window's icons (_NET_WM_ICON: width, height, the pixels,
+# one image after another), as "32x32 16x16".
+icon_sizes() {
+  xprop -id "$1" -notype 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*= *//' | tr ',' '\n' | awk '
+    NF { value[n++] = $1 }
+    END { for (i = 0; i + 1 < n; i += 2 + value[i] * value[i + 1]) printf "%s%dx%d", (i ? " " : ""), value[i], value[i + 1] }'
+}
+
+expect_icons() {
+  local sizes
+  sizes=$(icon_sizes "$1")
+  [ "$sizes" = "32x32 16x16" ] || fail "$2 has the icons \"$sizes\", not 32x32 and 16x16"
+  step "$2 has its icon at 32x32 and 16x16"
+}
+
+# The dialog's choice: a click on a radio button for modes 0 and 1, then
+# Return for START, so that the pointer can rest where the main window will
+# show the title position.
+choose_mode() {
+  local mode=$1
+  case $mode in
+    0) xdotool mousemove --window "$dialog" $((width * 45 / 90)) $((height * 45 / 115)) && click ;;
+    1) xdotool mousemove --window "$dialog" $((width * 37 / 90)) $((height * 29 / 115)) && click ;;
+  esac
+  expect_icons "$dialog" "the dialog"
+  rest_pointer_at "$mode" $((title_x / 2)) $((title_y / 2))
+  seed_from=$(date +%s)
+  xdotool key Return
+  main=$(wait_window " - ゾルベナ - ")
+  seed_to=$(date +%s)
+  expect_placed "$mode" "the dialog's choice $mode"
+  expect_icons "$main" "the main window"
+  poll 10 give_focus "$main" || fail "the main window never had the focus"
+  step "main window $main in mode $mode"
+}
+
+# The focus to the decoy and back, once and then twenty times with no pause.
+focus_away_and_back() {
+  give_focus "$decoy" || fail "$1: the decoy never had the focus"
+  give_focus "$main" || fail "$1: the game never had the focus back"
+}
+
+focus_storm() {
+  local i
+  for ((i = 0; i < 20; i++)); do
+    focus_to "$decoy"
+    focus_to "$main"
+  done
+  give_focus "$main" || fail "$1: the game never had the focus back after twenty changes"
+}
+
+expect_shows() {
+  "$probe" wait-match "$main" "${3:-20000}" "$work/$2.png" "$1" >/dev/null || fail "$2: the picture is wrong"
+  step "$2: the picture equals the replay"
+}
+
+expect_frames_run() {
+  "$probe" grab "$main" "$work/$1-before.png" || fail "$1: cannot grab the window"
+  "$probe" wait-change "$main" 10000 "$work/$1-before.png" || fail "$1: the frames stopped"
+  step "$1: the frames run"
+}
+
+# Keys from the resting picture through all three modes and back; the
+# pointer rests beforehand where the new mode reads the aim position. Each
+# mode's picture must equal the one it showed on its first visit (the full
+# screen's back buffer is 5-6-5, so the windows share one picture and full
+# screen has its own).
+cycle_modes() {
+  local mode=$1 key next kind
+  declare -A seen=()
+  # Bricks can lie still for a while before the round counts them at rest
+  # and turns back to the thrower: the picture must then stay for 3 s more.
+  local tries=0
+  until "$probe" wait-still "$main" 1000 120000 "$work/rest.png" && "$probe" hold-still "$main" 3000 "$work/rest.png"; do
+    [ $((++tries)) -lt 20 ] || fail "the picture never came to rest"
+  done
+  "$probe" frame "$work/rest.png" "$work/rest-frame-$mode.png" || fail "the resting picture"
+  kind=$([ "$mode" = 0 ] && echo full || echo window)
+  seen[$kind]="$work/rest-frame-$mode.png"
+  for key in F1 F1 F1 F2 F2 F2; do
+    if [ "$key" = F1 ]; then next=$(((mode + 1) % 3)); else next=$(((mode + 2) % 3)); fi
+    rest_pointer_at "$next" $((aim_x / 2)) $((aim_y / 2))
+    xdotool key "$key"
+    expect_placed "$next" "$key to mode $next"
+    kind=$([ "$next" = 0 ] && echo full || echo window)
+    if [ -n "${seen[$kind]:-}" ]; then
+      expect_shows "${seen[$kind]}" "$key-to-$next-from-$mode"
+    else
+      "$probe" wait-still "$main" 500 20000 "$work/rest-$next.png" || fail "$key to mode $next: no still picture"
+      "$probe" frame "$work/rest-$next.png" "$work/rest-frame-$next.png" || fail "$key to mode $next"
+      seen[$kind]="$work/rest-frame-$next.png"
+      step "$key to mode $next: first picture of this kind taken"
+    fi
+    mode=$next
+  done
+}
+
+scenario_desktop() {
+  local mode=$1
+  start_xvfb 1280x720
+  start_wm "$wm"
+  render_mode_refs "$mode"
+  start_decoy
+  start_game
+  choose_mode "$mode"
+  expect_shows "$title_ref" "title" 60000
+  give_focus "$decoy" || fail "the decoy never had the focus"
+  "$probe" cover "$main" 300 || fail "cannot cover the game"
+  expect_shows "$title_ref" "title-repainted-while-inactive" 3000
+  give_focus "$main" || fail "the game never had the focus back"
+  expect_shows "$title_ref" "title-after-focus"
+  focus_storm "title"
+  expect_shows "$title_ref" "title-after-twenty-changes"
+  rest_pointer_at "$mode" $((aim_x / 2)) $((aim_y / 2))
+  click
+  expect_shows "$aim_ref" "aiming" 60000
+  focus_away_and_back "aiming"
+  expect_shows "$aim_ref" "aiming-after-focus"
+  focus_storm "aiming"
+  expect_shows "$aim_ref" "aiming-after-twenty-changes"
+  xdotool mousedown 1
+  expect_frames_run "charging"
+  focus_away_and_back "charging"
+  expect_frames_run "charging-after-focus"
+  focus_storm "charging"
+  expect_frames_run "charging-after-twenty-changes"
+  sleep 0.3
+  xdotool mouseup 1
+  expect_frames_run "flight"
+  focus_away_and_back "flight"
+  focus_storm "flight"
+  cycle_modes "$mode"
+  end_game escape
+}
+
+# Ends the game one way and checks it is gone within a second, exit code 0.
+end_game() {
+  local how=$1 from
+  from=$(now_ms)
+  case $how in
+    escape) xdotool key Escape ;;
+    close) "$probe" close "$main" || fail "cannot send the close request" ;;
+    sigterm) kill -TERM "$game_pid" ;;
+  esac
+  poll 5 eval '! kill -0 "$game_pid" 2>/dev/null' || fail "the game did not end after $how"
+  local took=$(($(now_ms) - from)) status=0
+  wait "$game_pid" || status=$?
+  game_pid=""
+  [ "$status" -eq 0 ] || fail "$how: exit code $status; log: $(cat "$work/game.log")"
+  [ "$took" -le 1000 ] || fail "$how: the game took $took ms to end"
+  step "$how: ended in $took ms, exit code 0"
+}
+
+# Plays up to POINT in MODE: title, aiming, charging, flight, away (full
+# screen without the focus), f1-held (five seconds), f1-hammered (300
+# presses as fast as they come).
+play_to() {
+  local mode=$1 point=$2
+  start_game
+  choose_mode "$mode"
+  case $point in
+    title) expect_shows "$title_ref" "title" 60000 ;;
+    aiming | charging | flight)
+      expect_shows "$title_ref" "title" 60000
+      rest_pointer_at "$mode" $((aim_x / 2)) $((aim_y / 2))
+      click
+      expect_shows "$aim_ref" "aiming" 60000
+      [ "$point" = aiming ] && return
+      xdotool mousedown 1
+      sleep 0.3
+      [ "$point" = charging ] && return
+      xdotool mouseup 1
+      sleep 0.2
+      ;;
+    away)
+      # Changes in quick succession that end away from the game: it may be
+      # waiting for its lost device when the way out comes.
+      local i
+      for ((i = 0; i < 10; i++)); do
+        focus_to "$main"
+        focus_to "$decoy"
+      done
+      give_focus "$decoy" || fail "the decoy never had the focus"
+      ;;
+    f1-held)
+      xdotool keydown F1
+      sleep 5
+      xdotool keyup F1
+      ;;
+    f1-hammered) xdotool key --delay 1 $(printf 'F1 %.0s' {1..300}) ;;
+  esac
+}
+
+# MODE POINT WAY, alternating between the window managers by row.
+ending_table=()
+for ending_mode in 0 1 2; do
+  for ending_point in title aiming charging flight; do
+    for ending_way in escape close sigterm; do
+      ending_table+=("$ending_mode $ending_point $ending_way")
+    done
+  done
+done
+ending_table+=("0 away sigterm" "0 away close" "2 f1-held escape" "0 f1-held escape" "2 f1-hammered escape")
+
+scenario_endings() {
+  start_xvfb 1280x720
+  start_wm "$wm"
+  local mode row=0 parity=0 point way
+  [ "$wm" = openbox ] && parity=1
+  for mode in 0 1 2; do render_mode_refs "$mode"; cp "$title_ref" "$work/title-ref-$mode.png"; cp "$aim_ref" "$work/aim-ref-$mode.png"; done
+  start_decoy
+  for entry in "${ending_table[@]}"; do
+    read -r mode point way <<<"$entry"
+    if [ $((row++ % 2)) -eq "$parity" ]; then
+      title_ref="$work/title-ref-$mode.png"
+      aim_ref="$work/aim-ref-$mode.png"
+      step "--- mode $mode, $point, $way"
+      play_to "$mode" "$point"
+      end_game "$way"
+      # The button held for the charge is still down for the server.
+      [ "$point" != charging ] || xdotool mouseup 1
+    fi
+  done
+}
+
+# Full screen on a display of SIZE: the title through the letterbox, the
+# pointer resting at the title position before the window comes.
+scenario_screen() {
+  start_xvfb "$1"
+  start_wm small
+  render_mode_refs 0
+  start_game
+  choose_mode 0
+  expect_shows "$title_ref" "title on $1" 60000
+  rest_pointer_at 0 $((aim_x / 2)) $((aim_y / 2))
+  click
+  expect_shows "$aim_ref" "aiming on $1" 60000
+  end_game escape
+}
+
+# The title of a game started from anywhere, its window classed as CLASS.
+scenario_title() {
+  start_xvfb 1280x720
+  render_title
+  start_game
+  seed_from=$(date +%s)
+  xdotool key Return
+  take_main_window
+  check_title
+  local class
+  class=$(xprop -id "$main" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "\(.*\)", "\(.*\)"$/\2/p')
+  [ "$class" = "$window_class" ] || fail "the main window's class is \"$class\", not \"$window_class\""
+  step "window class $class"
+  xdotool key Escape
+  expect_exit 0
+}
+
 case $scenario in
+  title) scenario_title ;;
   window) scenario_window ;;
   focus) scenario_focus ;;
   fullscreen) scenario_fullscreen ;;
+  desktop) wm=$5 scenario_desktop "$6" ;;
+  endings) wm=$5 scenario_endings ;;
+  screen) scenario_screen "$5" ;;
   *) fail "unknown scenario" ;;
 esac
 step "passed"

@@ -11,7 +11,9 @@
 //   hold-still WIN MS SHOT.png            the picture stays SHOT for MS
 //   wait-change WIN MS SHOT.png           poll until the picture is not SHOT
 //   close WIN                             send WM_DELETE_WINDOW
-//   decoy                                 map a window of our own, print its id, live until killed
+//   decoy [X Y]                           map a window of our own (at X Y), print its id, live until killed
+//   cover WIN MS                          map a window over WIN for MS, then take it away
+//   frame SHOT.png OUT.png                the 320 x 240 frame a whole-scale picture shows
 //   wm                                    the least window manager that does full screen, until killed
 //   rms FILE FROM [TO]                    RMS of the 16-bit samples between two byte offsets
 //   bounds WIN RRGGBB                     the rectangle around every pixel of that colour: X Y W H
@@ -150,23 +152,75 @@ bool Grab(Display* display, Window window, Picture* picture) {
   return true;
 }
 
-// Where the 320 x 240 frame stands in a window's picture: the largest whole
-// scale that fits, centred.
+// Where the 320 x 240 frame stands in a window's picture: 4:3, centred, the
+// window's whole width or whole height.
 struct Fit {
-  int scale = 0;
   int left = 0;
   int top = 0;
+  int width = 0;
+  int height = 0;
+
+  // The whole-number scale, or 0 when the frame is not shown at one.
+  int WholeScale() const {
+    int scale = width / kPictureWidth;
+    return scale >= 1 && width == scale * kPictureWidth && height == scale * kPictureHeight ? scale : 0;
+  }
+  // The frame pixel a window column or row shows.
+  int FrameX(int x) const { return (x - left) * kPictureWidth / width; }
+  int FrameY(int y) const { return (y - top) * kPictureHeight / height; }
+  bool Inside(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
 };
 
 Fit FitOf(const Picture& shot) {
   Fit fit;
-  fit.scale = std::min(shot.width / kPictureWidth, shot.height / kPictureHeight);
-  fit.left = (shot.width - fit.scale * kPictureWidth) / 2;
-  fit.top = (shot.height - fit.scale * kPictureHeight) / 2;
+  if (shot.width * kPictureHeight > shot.height * kPictureWidth) {
+    fit.height = shot.height;
+    fit.width = shot.height * kPictureWidth / kPictureHeight;
+  } else {
+    fit.width = shot.width;
+    fit.height = shot.width * kPictureHeight / kPictureWidth;
+  }
+  fit.left = (shot.width - fit.width) / 2;
+  fit.top = (shot.height - fit.height) / 2;
   return fit;
 }
 
+bool ClearlyDifferent(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (difference >= 48 || difference <= -48) return true;
+  }
+  return false;
+}
+
+// The vertical block edges, in rows through the middle of each frame row,
+// whose window pixel is cut near its middle yet shows one side unmixed.
+long UnblendedEdges(const Picture& shot, const Picture& ref, const Fit& fit) {
+  long unblended = 0;
+  for (int frameY = 0; frameY < kPictureHeight; ++frameY) {
+    int y = fit.top + (2 * frameY + 1) * fit.height / (2 * kPictureHeight);
+    for (int frameX = 1; frameX < kPictureWidth; ++frameX) {
+      uint32_t leftSide = ref.At(frameX - 1, frameY), rightSide = ref.At(frameX, frameY);
+      if (!ClearlyDifferent(leftSide, rightSide)) continue;
+      // The edge lies at window x = left + frameX * width / 320; its pixel is
+      // cut at the remainder's share of it.
+      long remainder = static_cast<long>(frameX) * fit.width % kPictureWidth;
+      if (remainder < kPictureWidth / 4 || remainder > 3 * kPictureWidth / 4) continue;
+      int x = fit.left + static_cast<int>(static_cast<long>(frameX) * fit.width / kPictureWidth);
+      uint32_t seen = shot.At(x, y);
+      if (seen == leftSide || seen == rightSide) ++unblended;
+    }
+  }
+  return unblended;
+}
+
 // How SHOT differs from REF scaled into it: `why` is empty when it does not.
+// At a whole scale every block must be uniform and the frame's pixel; at any
+// other scale the window pixels whose neighbours on all four sides show the
+// same frame pixel must be that pixel exactly, and a window pixel that a
+// block edge cuts near its middle (a quarter to three quarters) must blend
+// the two sides where they differ clearly: a plain nearest scale would give
+// blocks of uneven size instead (4 and 5 window pixels at 4.5).
 struct Comparison {
   std::string why;
   long wrongPixels = 0;  // frame pixels that differ
@@ -176,57 +230,50 @@ Comparison Difference(const Picture& shot, const Picture& ref) {
   constexpr long kAll = long{kPictureWidth} * kPictureHeight;
   if (ref.width != kPictureWidth || ref.height != kPictureHeight) return {"the frame is not 320 x 240", kAll};
   Fit fit = FitOf(shot);
-  if (fit.scale < 1) return {"the window is smaller than 320 x 240", kAll};
-  // The frame must fill the window along one side exactly; otherwise the
-  // presentation is not at a whole scale and no exact comparison holds.
-  if (fit.scale * kPictureWidth != shot.width && fit.scale * kPictureHeight != shot.height) {
-    return {"the window " + std::to_string(shot.width) + "x" + std::to_string(shot.height) +
-                " is not filled at a whole scale",
-            kAll};
-  }
+  if (fit.width < kPictureWidth) return {"the window is smaller than 320 x 240", kAll};
+  int scale = fit.WholeScale();
   long barPixels = 0;
-  long mixedBlocks = 0;
-  long wrongPixels = 0;
-  int firstX = -1, firstY = -1;
-  uint32_t firstShot = 0, firstRef = 0;
-  int minX = kPictureWidth, minY = kPictureHeight, maxX = -1, maxY = -1;
+  std::vector<char> wrong(static_cast<size_t>(kAll), 0);
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
-      bool inside = x >= fit.left && x < fit.left + fit.scale * kPictureWidth && y >= fit.top &&
-                    y < fit.top + fit.scale * kPictureHeight;
-      if (!inside && shot.At(x, y) != 0) ++barPixels;
+      if (!fit.Inside(x, y)) {
+        if (shot.At(x, y) != 0) ++barPixels;
+        continue;
+      }
+      int frameX = fit.FrameX(x), frameY = fit.FrameY(y);
+      if (!scale) {
+        bool interior = fit.Inside(x - 1, y - 1) && fit.Inside(x + 1, y + 1) && fit.FrameX(x - 1) == frameX &&
+                        fit.FrameX(x + 1) == frameX && fit.FrameY(y - 1) == frameY && fit.FrameY(y + 1) == frameY;
+        if (!interior) continue;
+      }
+      if (shot.At(x, y) != ref.At(frameX, frameY)) wrong[static_cast<size_t>(frameY) * kPictureWidth + frameX] = 1;
     }
   }
+  long unblended = scale ? 0 : UnblendedEdges(shot, ref, fit);
+  long wrongPixels = 0;
+  int firstX = -1, firstY = -1;
+  int minX = kPictureWidth, minY = kPictureHeight, maxX = -1, maxY = -1;
   for (int y = 0; y < kPictureHeight; ++y) {
     for (int x = 0; x < kPictureWidth; ++x) {
-      int left = fit.left + x * fit.scale, top = fit.top + y * fit.scale;
-      uint32_t seen = shot.At(left, top);
-      bool uniform = true;
-      for (int dy = 0; dy < fit.scale; ++dy) {
-        for (int dx = 0; dx < fit.scale; ++dx) uniform = uniform && shot.At(left + dx, top + dy) == seen;
+      if (!wrong[static_cast<size_t>(y) * kPictureWidth + x]) continue;
+      if (wrongPixels++ == 0) {
+        firstX = x;
+        firstY = y;
       }
-      if (!uniform) ++mixedBlocks;
-      if (!uniform || seen != ref.At(x, y)) {
-        if (wrongPixels++ == 0) {
-          firstX = x;
-          firstY = y;
-          firstShot = seen;
-          firstRef = ref.At(x, y);
-        }
-        minX = std::min(minX, x);
-        minY = std::min(minY, y);
-        maxX = std::max(maxX, x);
-        maxY = std::max(maxY, y);
-      }
+      minX = std::min(minX, x);
+      minY = std::min(minY, y);
+      maxX = std::max(maxX, x);
+      maxY = std::max(maxY, y);
     }
   }
-  if (barPixels == 0 && wrongPixels == 0) return {};
-  char text[320];
+  if (barPixels == 0 && wrongPixels == 0 && unblended == 0) return {};
+  char text[360];
   std::snprintf(text, sizeof text,
-                "%ld non-black bar pixels; %ld of 76800 frame pixels differ (%ld blocks not uniform at scale %d), "
-                "within x %d..%d y %d..%d; first at (%d, %d): window %06x, frame %06x",
-                barPixels, wrongPixels, mixedBlocks, fit.scale, minX, maxX, minY, maxY, firstX, firstY, firstShot,
-                firstRef);
+                "%ld non-black bar pixels; %ld block edges not blended; %ld of 76800 frame pixels differ (the frame at %dx%d+%d+%d, scale %s), "
+                "within x %d..%d y %d..%d; first at (%d, %d), frame %06x",
+                barPixels, unblended, wrongPixels, fit.width, fit.height, fit.left, fit.top,
+                scale ? std::to_string(scale).c_str() : "not whole", minX, maxX, minY, maxY, firstX, firstY,
+                firstX >= 0 ? ref.At(firstX, firstY) : 0);
   return {text, wrongPixels};
 }
 
@@ -399,13 +446,21 @@ int Close(int argc, char** argv) {
 }
 
 // A plain window to take the focus from the game; it lives until killed.
-int Decoy(int argc, char**) {
-  if (argc != 0) return Usage();
+// Placed at X Y as the user's choice, which window managers honour, so that
+// it can stand off the screen, out of the game's pictures.
+int Decoy(int argc, char** argv) {
+  if (argc != 0 && argc != 2) return Usage();
   Display* display = OpenDisplay();
   if (!display) return 1;
   int screen = DefaultScreen(display);
-  Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 64, 64, 0,
+  int x = argc == 2 ? std::atoi(argv[0]) : 0, y = argc == 2 ? std::atoi(argv[1]) : 0;
+  Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, 64, 64, 0,
                                       BlackPixel(display, screen), WhitePixel(display, screen));
+  XSizeHints hints{};
+  hints.flags = USPosition;
+  hints.x = x;
+  hints.y = y;
+  XSetWMNormalHints(display, window, &hints);
   XStoreName(display, window, "e2e decoy");
   XSelectInput(display, window, StructureNotifyMask);
   XMapWindow(display, window);
@@ -416,6 +471,57 @@ int Decoy(int argc, char**) {
   std::fflush(stdout);
   for (XEvent event; XNextEvent(display, &event) == 0;) {
   }
+  return 0;
+}
+
+// A window over another for a while, then gone: what the covered window
+// shows afterwards is what it painted again when the window system asked.
+int Cover(int argc, char** argv) {
+  if (argc != 2) return Usage();
+  Display* display = OpenDisplay();
+  if (!display) return 1;
+  Window target = ParseWindow(argv[0]);
+  XWindowAttributes attributes;
+  Window child = 0;
+  int x = 0, y = 0;
+  if (!XGetWindowAttributes(display, target, &attributes) ||
+      !XTranslateCoordinates(display, target, attributes.root, 0, 0, &x, &y, &child) || xFailed) {
+    return Fail("cannot read the window's place");
+  }
+  int screen = DefaultScreen(display);
+  XSetWindowAttributes settings{};
+  settings.override_redirect = True;
+  settings.background_pixel = WhitePixel(display, screen);
+  Window cover = XCreateWindow(display, attributes.root, x, y, static_cast<unsigned>(attributes.width),
+                               static_cast<unsigned>(attributes.height), 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWOverrideRedirect | CWBackPixel, &settings);
+  XSelectInput(display, cover, StructureNotifyMask);
+  XMapRaised(display, cover);
+  for (XEvent event; XNextEvent(display, &event) == 0;) {
+    if (event.type == MapNotify) break;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(argv[1])));
+  XDestroyWindow(display, cover);
+  XSync(display, False);
+  return 0;
+}
+
+// The frame of a picture at a whole scale: each block's pixel.
+int FrameCommand(int argc, char** argv) {
+  if (argc != 2) return Usage();
+  Picture shot;
+  if (!ReadPng(argv[0], &shot)) return Fail(std::string("cannot read ") + argv[0]);
+  Fit fit = FitOf(shot);
+  int scale = fit.WholeScale();
+  if (!scale) return Fail("the picture is not at a whole scale");
+  Picture frame;
+  frame.width = kPictureWidth;
+  frame.height = kPictureHeight;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) frame.pixels.push_back(shot.At(fit.left + x * scale, fit.top + y * scale));
+  }
+  if (!Difference(shot, frame).why.empty()) return Fail("the picture's blocks are not uniform");
+  if (!WritePng(argv[1], frame)) return Fail(std::string("cannot write ") + argv[1]);
   return 0;
 }
 
@@ -455,6 +561,9 @@ int WindowManager(int argc, char**) {
   for (XEvent event; XNextEvent(display, &event) == 0;) {
     if (event.type == MapRequest) {
       XMapWindow(display, event.xmaprequest.window);
+    } else if (event.type == DestroyNotify) {
+      // The server gives a later client's window the same id.
+      std::erase_if(windowed, [&](const Place& p) { return p.window == event.xdestroywindow.window; });
     } else if (event.type == ConfigureRequest) {
       const XConfigureRequestEvent& request = event.xconfigurerequest;
       XWindowChanges changes{request.x, request.y, request.width, request.height, request.border_width,
@@ -632,6 +741,8 @@ int main(int argc, char** argv) {
   if (command == "wait-change") return WaitChange(rest, args);
   if (command == "close") return Close(rest, args);
   if (command == "decoy") return Decoy(rest, args);
+  if (command == "cover") return Cover(rest, args);
+  if (command == "frame") return FrameCommand(rest, args);
   if (command == "wm") return WindowManager(rest, args);
   if (command == "rms") return Rms(rest, args);
   if (command == "bounds") return Bounds(rest, args);

@@ -13,11 +13,11 @@
 #include "app/app.h"
 #include "gfx/graphics.h"
 #include "gfx/sprites.h"
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_present.h"
 #include "platform/recorder.h"
-#include "platform/surface.h"
+#include "platform/d3d/surface.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 CASE is one of: atlas, wav, font (each runs all its variants) or all.
 
-Each run happens in a fresh working directory holding a copy of the game's
-res/ with one file removed or replaced (truncated, random bytes, a wrong
+Each run reads its data (--data) from a fresh folder holding a copy of the
+game's res/ with one file removed or replaced (truncated, random bytes, a wrong
 header, sizes far beyond the file), on the play of bad_assets.replay (title,
 throws, a restart, two mode switches across full screen and a lost device:
 three device resets). It must end cleanly, and:
@@ -92,7 +92,7 @@ class Runner:
             if contents is not None:
                 with open(path, "wb") as broken:
                     broken.write(contents)
-        command = [self.args.replay, SCRIPT]
+        command = [self.args.replay, "--data", work, SCRIPT]
         png_dir = os.path.join(work, "png")
         if pictures:
             os.mkdir(png_dir)

@@ -1,0 +1,130 @@
+#include "platform/sdl/x11_window.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct X11Window {
+  Display* display = nullptr;
+  Window window = 0;
+};
+
+bool X11Of(SDL_Window* window, X11Window* x11) {
+  if (!window) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  x11->display = info.info.x11.display;
+  x11->window = info.info.x11.window;
+  return x11->display && x11->window;
+}
+
+// Fixed size (minimum and maximum equal) and static gravity, or no size
+// limits at all while full screen, so that the window manager can stretch
+// the window over the display.
+void SetSizeHints(const X11Window& x11, int width, int height, bool fixed) {
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return;
+  long supplied = 0;
+  XGetWMNormalHints(x11.display, x11.window, hints, &supplied);
+  hints->flags |= PWinGravity | USPosition;
+  hints->win_gravity = StaticGravity;
+  if (fixed) {
+    hints->flags |= PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = width;
+    hints->min_height = hints->max_height = height;
+  } else {
+    hints->flags &= ~(PMinSize | PMaxSize);
+  }
+  XSetWMNormalHints(x11.display, x11.window, hints);
+  XFree(hints);
+}
+
+bool IsMapped(const X11Window& x11) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(x11.display, x11.window, &attributes) && attributes.map_state != IsUnmapped;
+}
+
+}  // namespace
+
+bool X11PlaceClient(SDL_Window* window, int x, int y, int width, int height) {
+  X11Window x11;
+  if (!X11Of(window, &x11)) return false;
+  SetSizeHints(x11, width, height, true);
+  XMoveResizeWindow(x11.display, x11.window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(x11.display);
+  return true;
+}
+
+bool X11SetFullScreen(SDL_Window* window, bool fullScreen) {
+  X11Window x11;
+  if (!X11Of(window, &x11)) return false;
+  Atom state = XInternAtom(x11.display, "_NET_WM_STATE", False);
+  Atom fullScreenState = XInternAtom(x11.display, "_NET_WM_STATE_FULLSCREEN", False);
+  if (fullScreen) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x11.display, x11.window, &attributes)) {
+      SetSizeHints(x11, attributes.width, attributes.height, false);
+    }
+  }
+  if (IsMapped(x11)) {
+    // A mapped window asks the window manager (the EWMH protocol).
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = x11.window;
+    event.xclient.message_type = state;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = fullScreen ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+    event.xclient.data.l[1] = static_cast<long>(fullScreenState);
+    event.xclient.data.l[3] = 1;  // from a normal application
+    XSendEvent(x11.display, DefaultRootWindow(x11.display), False,
+               SubstructureNotifyMask | SubstructureRedirectMask, &event);
+  } else if (fullScreen) {
+    // An unmapped window states it in its property, read when it is mapped.
+    XChangeProperty(x11.display, x11.window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&fullScreenState), 1);
+  } else {
+    XDeleteProperty(x11.display, x11.window, state);
+  }
+  XFlush(x11.display);
+  return true;
+}
+
+bool X11PointerInClient(SDL_Window* window, int* x, int* y) {
+  X11Window x11;
+  if (!X11Of(window, &x11)) return false;
+  Window root = 0, child = 0;
+  int rootX = 0, rootY = 0;
+  unsigned int buttons = 0;
+  // False when the pointer is on another screen: no position to give.
+  return XQueryPointer(x11.display, x11.window, &root, &child, &rootX, &rootY, x, y, &buttons);
+}
+
+bool X11SetIcons(SDL_Window* window, const IconGroup& icons) {
+  X11Window x11;
+  if (!X11Of(window, &x11)) return false;
+  std::vector<const IconImage*> images;
+  for (int i = 0; i < icons.imageCount; ++i) images.push_back(&icons.images[i]);
+  std::sort(images.begin(), images.end(),
+            [](const IconImage* a, const IconImage* b) { return a->width * a->height > b->width * b->height; });
+  // The property's items are C longs, whatever their width: width, height,
+  // then ARGB pixels, one image after another.
+  std::vector<long> property;
+  for (const IconImage* image : images) {
+    property.push_back(image->width);
+    property.push_back(image->height);
+    for (int i = 0; i < image->width * image->height; ++i) property.push_back(static_cast<long>(image->pixels[i]));
+  }
+  if (property.empty()) return true;
+  XChangeProperty(x11.display, x11.window, XInternAtom(x11.display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(property.data()),
+                  static_cast<int>(property.size()));
+  XFlush(x11.display);
+  return true;
+}

@@ -1,0 +1,28 @@
+// What the SDL backend asks of the X server directly, on SDL's own
+// connection, where SDL's calls would block: SDL's placement and full-screen
+// calls sleep in 10 ms steps (up to 100 ms) waiting for the window manager,
+// and SDL's pointer position is the one of the last motion event. Each call
+// returns false when the window is not an X11 one, so that the caller takes
+// SDL's portable path instead.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/resources.h"
+
+// Moves and resizes the client area to (x, y, width, height) in root
+// coordinates, fixed in size, without waiting: the window manager answers
+// with a ConfigureNotify that SDL takes in as its next events. The position
+// is the client area's own (static gravity), whatever frame the window
+// manager puts around it.
+bool X11PlaceClient(SDL_Window* window, int x, int y, int width, int height);
+
+// Asks the window manager for full screen (or out of it) without waiting.
+bool X11SetFullScreen(SDL_Window* window, bool fullScreen);
+
+// The pointer relative to the client area, read from the server now.
+bool X11PointerInClient(SDL_Window* window, int* x, int* y);
+
+// Every image of the group as the window's icon (_NET_WM_ICON), largest
+// first, so that task bars and switchers pick the size they show.
+bool X11SetIcons(SDL_Window* window, const IconGroup& icons);

@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""The command lines of zorbena and zorbena-replay, as a table of cases.
+
+    command_line.py --zorbena BIN --replay BIN --version VERSION --replays DIR
+
+Every run is from a scratch folder without a display, so a case that gets
+as far as a window fails with exit code 1 ("cannot open a display"): exit
+code 2 shows a refusal came before any window. Standard error must be
+exactly the lines a case names (regular expressions, one each).
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+SEE_HELP = r" \(see {program} --help\)"
+
+
+class Exact(str):
+    """Standard output that must be this text exactly."""
+
+
+def cases(args, scratch):
+    a_file = os.path.join(scratch, "a-file")
+    with open(a_file, "w") as f:
+        f.write("not a folder\n")
+    empty = os.path.join(scratch, "empty")
+    os.mkdir(empty)
+    nowhere = os.path.join(scratch, "nowhere")
+    # A play that loads the atlas and the sounds: its trace shows whether
+    # they were found.
+    script = os.path.join(args.replays, "close.replay")
+    with open(os.path.join(args.replays, "close.trace")) as f:
+        trace = f.read()
+    no_data_note = rf"{{program}}: ZORBENA_DATA={re.escape(nowhere)} cannot be read \(No such file or directory\); looking for the data elsewhere"
+    # (name, program, arguments, extra environment, exit code, standard error
+    # lines, standard output: a regular expression, or Exact text)
+    return [
+        ("version", "zorbena", ["--version"], {}, 0, [], rf"zorbena {re.escape(args.version)}\n"),
+        ("help", "zorbena", ["--help"], {}, 0, [], r"Usage: zorbena \[--data DIR\]\n(.*\n)*.*--data DIR.*\n(.*\n)*"),
+        ("unknown long option", "zorbena", ["--frobnicate"], {}, 2, [r"zorbena: unknown option --frobnicate" + SEE_HELP], ""),
+        ("unknown short option", "zorbena", ["-x"], {}, 2, [r"zorbena: unknown option -x" + SEE_HELP], ""),
+        ("option after a valid one", "zorbena", ["--data", empty, "--full"], {}, 2, [r"zorbena: unknown option --full" + SEE_HELP], ""),
+        ("stray argument", "zorbena", ["game.sav"], {}, 2, [r"zorbena: unexpected argument game\.sav" + SEE_HELP], ""),
+        ("data without a folder", "zorbena", ["--data"], {}, 2, [r"zorbena: --data needs a folder" + SEE_HELP], ""),
+        ("data folder missing", "zorbena", ["--data", nowhere], {}, 2,
+         [rf"zorbena: cannot read the data folder {re.escape(nowhere)}: No such file or directory"], ""),
+        ("data folder a file", "zorbena", [f"--data={a_file}"], {}, 2,
+         [rf"zorbena: cannot read the data folder {re.escape(a_file)}: not a folder"], ""),
+        ("readable data folder goes on to the display", "zorbena", ["--data", empty], {}, 1,
+         [r"zorbena: cannot open a display.*"], ""),
+        ("ZORBENA_DATA nowhere is passed over once", "zorbena", [], {"ZORBENA_DATA": nowhere}, 1,
+         [no_data_note, r"zorbena: cannot open a display.*"], ""),
+        ("replay version", "zorbena-replay", ["--version"], {}, 0, [], rf"zorbena-replay {re.escape(args.version)}\n"),
+        ("replay help", "zorbena-replay", ["--help"], {}, 0, [], r"Usage: zorbena-replay (.*\n)*"),
+        ("replay unknown option", "zorbena-replay", ["--fast", script], {}, 2,
+         [r"zorbena-replay: unknown option --fast" + SEE_HELP], ""),
+        ("replay without a script", "zorbena-replay", ["--state"], {}, 2,
+         [r"zorbena-replay: no script given" + SEE_HELP], ""),
+        ("replay with two scripts", "zorbena-replay", [script, script], {}, 2,
+         [rf"zorbena-replay: unexpected argument {re.escape(script)}" + SEE_HELP], ""),
+        ("replay png without a folder", "zorbena-replay", [script, "--png"], {}, 2,
+         [rf"zorbena-replay: unexpected argument --png" + SEE_HELP], ""),
+        ("replay data folder missing", "zorbena-replay", ["--data", nowhere, script], {}, 2,
+         [rf"zorbena-replay: cannot read the data folder {re.escape(nowhere)}: No such file or directory"], ""),
+        ("replay ZORBENA_DATA nowhere is passed over once", "zorbena-replay", [script], {"ZORBENA_DATA": nowhere}, 0,
+         [no_data_note], Exact(trace)),
+    ]
+
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--zorbena", required=True)
+    parser.add_argument("--replay", required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--replays", required=True)
+    args = parser.parse_args()
+    args.replays = os.path.abspath(args.replays)
+    programs = {"zorbena": os.path.abspath(args.zorbena), "zorbena-replay": os.path.abspath(args.replay)}
+    environment = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "ZORBENA_DATA")}
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix="zorbena-command-line-") as scratch:
+        for name, program, arguments, extra, status, errors, output in cases(args, scratch):
+            # A runtime folder keeps the Wayland client library from printing
+            # its own complaint while SDL looks for a display.
+            done = subprocess.run([programs[program], *arguments], cwd=scratch,
+                                  env={**environment, "XDG_RUNTIME_DIR": scratch, **extra},
+                                  capture_output=True, text=True, timeout=60)
+            lines = done.stderr.splitlines()
+            problems = []
+            if done.returncode != status:
+                problems.append(f"exit code {done.returncode}, wanted {status}")
+            expected_errors = [line.format(program=program) for line in errors]
+            if len(lines) != len(expected_errors) or not all(
+                    re.fullmatch(pattern, line) for pattern, line in zip(expected_errors, lines)):
+                problems.append(f"standard error {lines!r}, wanted {expected_errors!r}")
+            if isinstance(output, Exact):
+                if done.stdout != output:
+                    problems.append("standard output is not the expected trace")
+            elif not re.fullmatch(output, done.stdout):
+                problems.append(f"standard output {done.stdout[:300]!r}")
+            print(f"{'FAIL' if problems else 'ok'}: {name}: {program} {' '.join(arguments)}")
+            for problem in problems:
+                print(f"    {problem}")
+            failures += bool(problems)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
