@@ -235,33 +235,44 @@ EOF
   aim_ref=$(frame_png "$work/aim" $((round_frame + 3)))
 }
 
-# The title through the six mode keys, ten frames apart, the mouse moved
-# after each to the client pixel that reads as the title position; full
-# screen has a 16-bit back buffer, so its pictures come from the replay too.
-# Sets mode_refs[i] to the picture after the i-th key.
-mode_keys=(F1 F1 F1 F2 F2 F2)
-mode_after=(0 1 2 1 0 2)
-render_modes() {
-  local script="$work/modes.replay" i frame
+# The mode after a mode key: F1 steps forwards, F2 backwards.
+next_mode() {
+  case $2 in
+    F1) echo $((($1 + 1) % 3)) ;;
+    F2) echo $((($1 + 2) % 3)) ;;
+  esac
+}
+
+# The cursor position that reads as the title position in a mode.
+title_move() { if [ "$1" -eq 2 ]; then echo "$title_x $title_y"; else echo "$((title_x / 2)) $((title_y / 2))"; fi; }
+
+# The title from the dialog's choice MODE through KEYS..., ten frames apart,
+# the mouse moved after each to the pixel that reads as the title position;
+# full screen has a 16-bit back buffer, so its pictures come from the replay
+# too. Sets walk_modes and walk_refs: [0] the title in MODE, [i + 1] the
+# mode and picture after the i-th key.
+render_walk() {
+  local name=$1 mode=$2 i frame
+  shift 2
+  local keys=("$@")
+  walk_modes=("$mode")
   {
-    echo "mode 2"
-    echo "frames $((prompt_frame + 2 + 10 * ${#mode_keys[@]}))"
-    echo "0 move $title_x $title_y"
-    for i in "${!mode_keys[@]}"; do
+    echo "mode $mode"
+    echo "frames $((prompt_frame + 2 + 10 * ${#keys[@]}))"
+    echo "0 move $(title_move "$mode")"
+    for i in "${!keys[@]}"; do
       frame=$((prompt_frame + 2 + 10 * i))
-      echo "$frame keydown ${mode_keys[i]}"
-      echo "$frame keyup ${mode_keys[i]}"
-      if [ "${mode_after[i]}" -eq 2 ]; then
-        echo "$frame move $title_x $title_y"
-      else
-        echo "$frame move $((title_x / 2)) $((title_y / 2))"
-      fi
+      mode=$(next_mode "$mode" "${keys[i]}")
+      walk_modes+=("$mode")
+      echo "$frame keydown ${keys[i]}"
+      echo "$frame keyup ${keys[i]}"
+      echo "$frame move $(title_move "$mode")"
     done
-  } >"$script"
-  render "$script" "$work/modes"
-  mode_refs=()
-  for i in "${!mode_keys[@]}"; do
-    mode_refs+=("$(frame_png "$work/modes" $((prompt_frame + 2 + 10 * i + 9)))")
+  } >"$work/$name.replay"
+  render "$work/$name.replay" "$work/$name"
+  walk_refs=("$(frame_png "$work/$name" $((prompt_frame + 1)))")
+  for i in "${!keys[@]}"; do
+    walk_refs+=("$(frame_png "$work/$name" $((prompt_frame + 2 + 10 * i + 9)))")
   done
 }
 
@@ -298,57 +309,87 @@ expect_full_screen() {
   step "$what: the output shows the picture at $scale:1 with black bars"
 }
 
-# --- the run -------------------------------------------------------------------------------
-
-start_xvfb
-start_weston
-render_title title $title_x $title_y
-render_modes
-render_aim
-enter_output
-# The pointer rests in the output's corner, where no window can cover it.
-point $((output_width - 1)) $((output_height - 1))
-start_game
-poll 60 dialog_found || fail "the dialog never showed in Weston's output; log: $(cat "$work/game.log")"
-step "dialog client area ${dialog_width}x${dialog_height} at ($dialog_x, $dialog_y)"
-# START's middle from the dialog layout (90 x 115 units, START at (8, 64)
-# sized 72 x 16), as in e2e.sh.
-point $((dialog_x + dialog_width * 44 / 90)) $((dialog_y + dialog_height * 72 / 115))
-click
-expect_window 2 $title_x $title_y "$title_ref" "title after START"
-
-for i in "${!mode_keys[@]}"; do
-  xdotool key "${mode_keys[i]}"
-  what="${mode_keys[i]} to mode ${mode_after[i]}"
-  case ${mode_after[i]} in
-    0) expect_full_screen $((title_x / 2)) $((title_y / 2)) "${mode_refs[i]}" "$what" ;;
-    1) expect_window 1 $((title_x / 2)) $((title_y / 2)) "${mode_refs[i]}" "$what" ;;
-    2) expect_window 2 $title_x $title_y "${mode_refs[i]}" "$what" ;;
+# The title in MODE, the pointer on the pixel that reads as its title
+# position; windows are found wherever Weston put them.
+expect_mode() {
+  local mode=$1 ref=$2 what=$3
+  case $mode in
+    0) expect_full_screen $((title_x / 2)) $((title_y / 2)) "$ref" "$what" ;;
+    1) expect_window 1 $((title_x / 2)) $((title_y / 2)) "$ref" "$what" ;;
+    2) expect_window 2 $title_x $title_y "$ref" "$what" ;;
   esac
-done
+}
+
+# --- the runs -------------------------------------------------------------------------------
+
+# Starts the game, answers its dialog with MODE (a click on the radio button
+# of full screen for 0, none for 2, then a click on START) and walks the
+# title through KEYS... as render_walk had it.
+play_walk() {
+  local name=$1 mode=$2
+  shift 2
+  local keys=("$@") i
+  render_walk "$name" "$mode" "${keys[@]}"
+  # The pointer rests in the output's corner, where no window can cover it.
+  point $((output_width - 1)) $((output_height - 1))
+  start_game
+  poll 60 dialog_found || fail "$name: the dialog never showed in Weston's output; log: $(cat "$work/game.log")"
+  step "$name: dialog client area ${dialog_width}x${dialog_height} at ($dialog_x, $dialog_y)"
+  # Middles of controls from the dialog layout, 90 x 115 units: full
+  # screen's radio button at (16, 40) sized 58 x 10, START at (8, 64) sized
+  # 72 x 16, as in e2e.sh.
+  if [ "$mode" -eq 0 ]; then
+    point $((dialog_x + dialog_width * 45 / 90)) $((dialog_y + dialog_height * 45 / 115))
+    click
+  fi
+  point $((dialog_x + dialog_width * 44 / 90)) $((dialog_y + dialog_height * 72 / 115))
+  click
+  expect_mode "$mode" "${walk_refs[0]}" "$name: the title after START"
+  for i in "${!keys[@]}"; do
+    xdotool key "${keys[i]}"
+    expect_mode "${walk_modes[i + 1]}" "${walk_refs[i + 1]}" "$name: ${keys[i]} to mode ${walk_modes[i + 1]}"
+  done
+}
 
 # The pointer leaves the window: Wayland shows no program where the pointer
 # is outside its windows, so the game's cursor stays where it was last seen.
-if [ "$window_x" -ge 40 ]; then
-  edge_x=1 outside_x=$((window_x - 30))
-else
-  edge_x=638 outside_x=$((window_x + 670))
-fi
-render_title edge $edge_x $title_y
-point $((window_x + edge_x)) $((window_y + title_y))
-"$probe" wait-find "$output" 30000 2 0 "$work/edge.png" "$title_ref" >/dev/null ||
-  fail "the game's cursor did not come to the window's edge"
-point "$outside_x" $((window_y + title_y))
-"$probe" wait-still "$output" 500 30000 "$work/outside.png" || fail "the picture did not hold still"
-"$probe" wait-find "$output" 1000 2 0 "$work/outside.png" "$title_ref" >/dev/null ||
-  fail "with the pointer outside the window the game's cursor moved from where it was last seen"
-step "with the pointer outside the window the game's cursor stays where it left"
+expect_cursor_stays_outside() {
+  local edge_x outside_x
+  if [ "$window_x" -ge 40 ]; then
+    edge_x=1 outside_x=$((window_x - 30))
+  else
+    edge_x=638 outside_x=$((window_x + 670))
+  fi
+  render_title edge $edge_x $title_y
+  point $((window_x + edge_x)) $((window_y + title_y))
+  "$probe" wait-find "$output" 30000 2 0 "$work/edge.png" "$title_ref" >/dev/null ||
+    fail "the game's cursor did not come to the window's edge"
+  point "$outside_x" $((window_y + title_y))
+  "$probe" wait-still "$output" 500 30000 "$work/outside.png" || fail "the picture did not hold still"
+  "$probe" wait-find "$output" 1000 2 0 "$work/outside.png" "$title_ref" >/dev/null ||
+    fail "with the pointer outside the window the game's cursor moved from where it was last seen"
+  step "with the pointer outside the window the game's cursor stays where it left"
+}
 
+start_xvfb
+start_weston
+render_aim
+enter_output
+
+# START as it comes: a 640 x 480 window; all three modes and back; the round
+# begun by a click; the window's close box.
+play_walk window 2 F1 F1 F1 F2 F2 F2
+expect_cursor_stays_outside
 point $((window_x + title_x)) $((window_y + title_y))
 click
 expect_window 2 $aim_x $aim_y "$aim_ref" "the round's aim after the click on the prompt"
-
 point $((window_x + 640 + close_box_dx)) $((window_y + close_box_dy))
 click
 expect_exit 0 "the close box of the window's decoration (libdecor-0-plugin-1-cairo) did nothing"
+
+# Full screen from the dialog: shown before the window ever had the focus;
+# F1 to a window; Esc.
+play_walk fullscreen 0 F1
+xdotool key Escape
+expect_exit 0 "Esc did not end the game"
 step "passed"
