@@ -14,7 +14,8 @@
 # START clicked in the dialog; the title; F1/F2 through all three modes and
 # back (full screen covers the output); the pointer out of the window; the
 # click on the prompt and the round's first aim; the decoration's close box
-# ends the game. Exit status 77
+# ends the game. Then full screen chosen in the dialog, and a game without
+# its atlas, whose message box has nowhere to show. Exit status 77
 # (skipped) when weston is not installed. Run from the source root.
 set -euo pipefail
 
@@ -170,12 +171,13 @@ click() {
 
 # --- the game ---------------------------------------------------------------------
 
+# Starts the game with ARGS...; $game_path, when set, is its PATH.
 start_game() {
   audio="$work/audio.raw"
   # Under the sanitizers the leak check stays off for the game alone (see e2e.sh).
-  env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket SDL_VIDEODRIVER=wayland \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" >"$work/game.log" 2>&1 &
+  env -u DISPLAY PATH="${game_path:-$PATH}" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket \
+    SDL_VIDEODRIVER=wayland ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" "$@" >"$work/game.log" 2>&1 &
   game_pid=$!
 }
 
@@ -201,24 +203,27 @@ dialog_found() {
 
 # --- replays ------------------------------------------------------------------------
 
+# Renders SCRIPT's frames into DIR; ARGS... go to zorbena-replay.
 render() {
   local script=$1 dir=$2
+  shift 2
   mkdir -p "$dir"
-  "$replay" --png "$dir" "$script" >"$dir.trace" || fail "zorbena-replay failed on $script"
+  "$replay" "$@" --png "$dir" "$script" >"$dir.trace" || fail "zorbena-replay failed on $script"
 }
 
 frame_png() { printf '%s/frame-%06d.png' "$1" "$2"; }
 
 # The title with the prompt, the cursor at mode 2 client pixel (X, Y); sets
-# $title_ref.
+# $title_ref. ARGS... go to zorbena-replay.
 render_title() {
   local name=$1 x=$2 y=$3
+  shift 3
   cat >"$work/$name.replay" <<EOF
 mode 2
 frames $((prompt_frame + 2))
 0 move $x $y
 EOF
-  render "$work/$name.replay" "$work/$name"
+  render "$work/$name.replay" "$work/$name" "$@"
   title_ref=$(frame_png "$work/$name" $((prompt_frame + 1)))
 }
 
@@ -322,17 +327,14 @@ expect_mode() {
 
 # --- the runs -------------------------------------------------------------------------------
 
-# Starts the game, answers its dialog with MODE (a click on the radio button
-# of full screen for 0, none for 2, then a click on START) and walks the
-# title through KEYS... as render_walk had it.
-play_walk() {
+# Starts the game with ARGS... and answers its dialog with MODE: a click on
+# the radio button of full screen for 0, none for 2, then a click on START.
+start_and_choose() {
   local name=$1 mode=$2
   shift 2
-  local keys=("$@") i
-  render_walk "$name" "$mode" "${keys[@]}"
   # The pointer rests in the output's corner, where no window can cover it.
   point $((output_width - 1)) $((output_height - 1))
-  start_game
+  start_game "$@"
   poll 60 dialog_found || fail "$name: the dialog never showed in Weston's output; log: $(cat "$work/game.log")"
   step "$name: dialog client area ${dialog_width}x${dialog_height} at ($dialog_x, $dialog_y)"
   # Middles of controls from the dialog layout, 90 x 115 units: full
@@ -344,6 +346,16 @@ play_walk() {
   fi
   point $((dialog_x + dialog_width * 44 / 90)) $((dialog_y + dialog_height * 72 / 115))
   click
+}
+
+# Starts the game, answers its dialog with MODE and walks the title through
+# KEYS... as render_walk had it.
+play_walk() {
+  local name=$1 mode=$2
+  shift 2
+  local keys=("$@") i
+  render_walk "$name" "$mode" "${keys[@]}"
+  start_and_choose "$name" "$mode"
   expect_mode "$mode" "${walk_refs[0]}" "$name: the title after START"
   for i in "${!keys[@]}"; do
     xdotool key "${keys[i]}"
@@ -390,6 +402,20 @@ expect_exit 0 "the close box of the window's decoration (libdecor-0-plugin-1-cai
 # Full screen from the dialog: shown before the window ever had the focus;
 # F1 to a window; Esc.
 play_walk fullscreen 0 F1
+xdotool key Escape
+expect_exit 0 "Esc did not end the game"
+
+# Without the atlas, and without zenity, whose boxes SDL borrows on Wayland:
+# the message box's text on standard error, the game going on without its
+# pictures.
+no_atlas="$work/no-atlas"
+mkdir -p "$no_atlas/res" "$work/no-tools"
+cp res/gon*.wav "$no_atlas/res/"
+render_title no-atlas $title_x $title_y --data "$no_atlas"
+game_path="$work/no-tools" start_and_choose no-atlas 2 --data "$no_atlas"
+expect_window 2 $title_x $title_y "$title_ref" "no-atlas: the title"
+grep -qx "zorbena: res/image.bmp" "$work/game.log" || fail "no-atlas: the message box's text is not on standard error"
+step "no-atlas: \"zorbena: res/image.bmp\" on standard error"
 xdotool key Escape
 expect_exit 0 "Esc did not end the game"
 step "passed"
