@@ -1,6 +1,10 @@
 // What the SDL backend does differently on SDL's Wayland driver.
 #include "platform/sdl/sdl_wayland.h"
 
+#include <cstdio>
+
+#include "platform/sdl/wayland_display.h"
+
 namespace {
 
 bool OnWayland() {
@@ -8,7 +12,41 @@ bool OnWayland() {
   return driver && SDL_strcmp(driver, "wayland") == 0;
 }
 
+bool Set(const char* variable) {
+  const char* value = SDL_getenv(variable);
+  return value && *value;
+}
+
 }  // namespace
+
+// On a Wayland desktop the game's own Wayland windows are what players of
+// today expect: sharp on a scaled desktop, where XWayland's are enlarged.
+// The display is asked first, since SDL's driver dies on a compositor
+// without a seat; on one it cannot reach, SDL goes on to X11 by itself.
+int InitSdlVideo(Uint32 flags) {
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  if (chosen && !*chosen) chosen = nullptr;
+  if (Set("WAYLAND_DISPLAY")) {
+    switch (ProbeWaylandDisplay()) {
+      case WaylandDisplay::Usable:
+        if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+        break;
+      case WaylandDisplay::Seatless:
+        if (chosen ? SDL_strstr(chosen, "wayland") != nullptr : !Set("DISPLAY")) {
+          return SDL_SetError("the Wayland display has no seat (no keyboard, no pointer)");
+        }
+        if (!chosen) {
+          std::fprintf(stderr,
+                       "zorbena: the Wayland display has no seat (no keyboard, no pointer); running through X11\n");
+          SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        }
+        break;
+      case WaylandDisplay::Unreachable:
+        break;
+    }
+  }
+  return SDL_Init(flags);
+}
 
 // On Wayland a window is hidden and kept until the backend stops, because
 // destroying it there leaves a crash behind. SDL 2.26's Wayland driver

@@ -4,6 +4,13 @@
 
 #include <SDL.h>
 
+// SDL_Init(flags), on a Wayland desktop on Wayland itself: SDL 2.26 would
+// take XWayland whenever DISPLAY is set too. Unless SDL_VIDEODRIVER names a
+// driver, Wayland comes first, X11 after it. A Wayland display without a seat
+// is refused (SDL's driver cannot live there): X11 takes its place, with one
+// line on standard error, or SDL_Init fails. 0 on success, as SDL_Init.
+int InitSdlVideo(Uint32 flags);
+
 // Destroys `window`, or on Wayland hides it and leaves it for SDL_Quit to
 // destroy (see sdl_wayland.cpp for why).
 void EndSdlWindow(SDL_Window* window);

@@ -191,7 +191,7 @@ bool StartSdlBackend() {
   // by locking the pointer and taking relative motion from then on: the
   // pointer would stay stuck and the game's cursor drift away from it.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (InitSdlVideo(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "zorbena: cannot open a display: %s\n", SDL_GetError());
     return false;
   }

@@ -103,6 +103,9 @@ start_xvfb() {
   xvfb_pid=$!
   poll 30 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"
+  # The game's windows belong on this X server, not on the Wayland desktop
+  # the tests may be started from (the game prefers Wayland).
+  unset WAYLAND_DISPLAY
   screen_width=${size%x*}
   screen_height=${size#*x}
   step "Xvfb $size on $DISPLAY"

@@ -49,11 +49,12 @@ fi
 work=$(mktemp -d /tmp/zorbena-wayland.XXXXXX)
 xvfb_pid=""
 weston_pid=""
+seatless_pid=""
 game_pid=""
 
 cleanup() {
   local status=$?
-  for pid in "$game_pid" "$weston_pid" "$xvfb_pid"; do
+  for pid in "$game_pid" "$seatless_pid" "$weston_pid" "$xvfb_pid"; do
     if [ -n "$pid" ]; then
       kill "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
@@ -148,6 +149,16 @@ EOF
   step "Weston ${output_width}x${output_height} with the X11 backend, output window $output at ($output_x, $output_y)"
 }
 
+# A second Weston, headless: a Wayland display without a seat.
+start_seatless_weston() {
+  seatless_socket=zorbena-e2e-seatless
+  XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --socket=$seatless_socket \
+    --log="$work/seatless.log" >"$work/seatless.out" 2>&1 &
+  seatless_pid=$!
+  poll 30 test -S "$runtime/$seatless_socket" || fail "the headless Weston did not start: $(cat "$work/seatless.log")"
+  step "headless Weston, without a seat, on $seatless_socket"
+}
+
 # --- the pointer ------------------------------------------------------------------
 
 # The X11 backend moves Weston's pointer by the motion between X events and
@@ -171,12 +182,25 @@ click() {
 
 # --- the game ---------------------------------------------------------------------
 
-# Starts the game with ARGS...; $game_path, when set, is its PATH.
+# Starts the game with ARGS... as LAUNCH has it:
+#   weston    on Weston's display alone: DISPLAY unset, SDL_VIDEODRIVER=wayland
+#   desktop   as on a Wayland desktop with XWayland: Weston's display and the
+#             X server, no driver chosen
+#   seatless  a Weston without input devices and the X server, no driver chosen
+# $game_path, when set, is its PATH.
 start_game() {
+  local launch=$1
+  shift
+  local wayland=$socket hidden=DISPLAY driver=(SDL_VIDEODRIVER=wayland)
+  case $launch in
+    weston) ;;
+    desktop) hidden=SDL_VIDEODRIVER driver=() ;;
+    seatless) wayland=$seatless_socket hidden=SDL_VIDEODRIVER driver=() ;;
+  esac
   audio="$work/audio.raw"
   # Under the sanitizers the leak check stays off for the game alone (see e2e.sh).
-  env -u DISPLAY PATH="${game_path:-$PATH}" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=$socket \
-    SDL_VIDEODRIVER=wayland ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  env -u "$hidden" PATH="${game_path:-$PATH}" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$wayland" "${driver[@]}" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" "$@" >"$work/game.log" 2>&1 &
   game_pid=$!
 }
@@ -334,7 +358,7 @@ start_and_choose() {
   shift 2
   # The pointer rests in the output's corner, where no window can cover it.
   point $((output_width - 1)) $((output_height - 1))
-  start_game "$@"
+  start_game weston "$@"
   poll 60 dialog_found || fail "$name: the dialog never showed in Weston's output; log: $(cat "$work/game.log")"
   step "$name: dialog client area ${dialog_width}x${dialog_height} at ($dialog_x, $dialog_y)"
   # Middles of controls from the dialog layout, 90 x 115 units: full
@@ -363,6 +387,46 @@ play_walk() {
   done
 }
 
+# The game's dialog as a window of its own on the X server, in $x11_dialog.
+x11_dialog_found() {
+  game_ended && fail "the game ended before its dialog showed"
+  local id
+  for id in $(xdotool search --pid "$game_pid" 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" || continue
+    x11_dialog=$id
+    return 0
+  done
+  return 1
+}
+
+# Which display the game takes when started as LAUNCH: WHERE its dialog
+# shows (wayland: inside Weston's output, and the game has no X11 window;
+# x11: as a window of its own on the X server), with LINE on standard error
+# (- for no line of the game's own). The dialog is then closed.
+expect_display_choice() {
+  local launch=$1 where=$2 line=$3
+  start_game "$launch"
+  case $where in
+    wayland)
+      poll 60 dialog_found || fail "$launch: the dialog never showed in Weston's output"
+      [ -z "$(xdotool search --pid "$game_pid" 2>/dev/null)" ] || fail "$launch: the game has X11 windows"
+      xdotool key Escape
+      ;;
+    x11)
+      poll 60 x11_dialog_found || fail "$launch: the dialog never showed on the X server"
+      "$probe" close "$x11_dialog"
+      ;;
+  esac
+  expect_exit 0 "$launch: closing the dialog did not end the game"
+  if [ "$line" = - ]; then
+    ! grep -q '^zorbena:' "$work/game.log" || fail "$launch: unexpected lines: $(grep '^zorbena:' "$work/game.log")"
+    step "$launch: the dialog on $where"
+  else
+    grep -qxF "$line" "$work/game.log" || fail "$launch: not on standard error: $line; log: $(cat "$work/game.log")"
+    step "$launch: the dialog on $where, \"$line\" on standard error"
+  fi
+}
+
 # The pointer leaves the window: Wayland shows no program where the pointer
 # is outside its windows, so the game's cursor stays where it was last seen.
 expect_cursor_stays_outside() {
@@ -385,6 +449,7 @@ expect_cursor_stays_outside() {
 
 start_xvfb
 start_weston
+start_seatless_weston
 render_aim
 enter_output
 
@@ -418,4 +483,12 @@ grep -qx "zorbena: res/image.bmp" "$work/game.log" || fail "no-atlas: the messag
 step "no-atlas: \"zorbena: res/image.bmp\" on standard error"
 xdotool key Escape
 expect_exit 0 "Esc did not end the game"
+
+# Which display: on a Wayland desktop the game is a Wayland client although
+# DISPLAY is set too; a Wayland display it cannot live on (no seat: SDL's
+# driver would crash there) sends it to X11, saying so. Last, since the X11
+# dialog takes the X server's focus from Weston's output.
+expect_display_choice desktop wayland -
+expect_display_choice seatless x11 \
+  "zorbena: the Wayland display has no seat (no keyboard, no pointer); running through X11"
 step "passed"
