@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/app.h"
+#include "shell/shell.h"
 #include "platform/recorder.h"
 #include "platform/win32.h"
 

@@ -26,12 +26,12 @@ clang++ "${flags[@]}" "${sources[@]}" -o "$out/wav_fuzzer"
 # and rasterizer that draw what it loads.
 bmp_sources=(
   fuzz/bmp_fuzzer.cpp
-  platform/d3d/d3dx9_texture.cpp platform/win32/data_folder.cpp platform/d3d/d3dx9_sprite.cpp platform/d3d/direct3d9.cpp platform/raster/sprite_raster.cpp
+  platform/d3d/d3dx9_texture.cpp platform/d3d/bmp_reader.cpp platform/win32/data_folder.cpp platform/d3d/d3dx9_sprite.cpp platform/d3d/direct3d9.cpp platform/raster/sprite_raster.cpp
   platform/d3d/surface.cpp platform/testing/fault.cpp
   platform/headless/headless_present.cpp platform/headless/headless.cpp
 )
-clang++ "${flags[@]}" $(pkg-config --cflags sdl2 libpng) "${bmp_sources[@]}" \
-  $(pkg-config --libs sdl2 libpng) -o "$out/bmp_fuzzer"
+clang++ "${flags[@]}" $(pkg-config --cflags libpng) "${bmp_sources[@]}" \
+  $(pkg-config --libs libpng) -o "$out/bmp_fuzzer"
 
 # Inputs are kept small so that the runs go to the chunk structure rather
 # than to copying samples.

@@ -1,6 +1,6 @@
 #include "input/input.h"
 
-#include "app/app.h"
+#include "shell/shell.h"
 #include "platform/dinput8.h"
 #include "platform/win32.h"
 

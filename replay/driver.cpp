@@ -1,10 +1,13 @@
 #include "replay/driver.h"
 
+#include <vector>
+
 #include "app/app.h"
 #include "input/input.h"
 #include "platform/headless/headless.h"
 #include "platform/recorder.h"
 #include "platform/win32/window_manager.h"
+#include "res/resources.h"
 
 namespace replay {
 namespace {
@@ -132,11 +135,27 @@ class Feeder {
   int lastLine_ = 0;
 };
 
+// The screen-mode dialog's clicks for a script's choice: that mode's radio
+// button and START (mode 2 leaves the radio buttons alone); -1 is EXIT.
+std::vector<int> DialogPressesFor(int mode) {
+  switch (mode) {
+    case -1:
+      return {kExitButtonId};
+    case 0:
+      return {kRadioFullScreenId, kStartButtonId};
+    case 1:
+      return {kRadioWindowId, kStartButtonId};
+    default:
+      return {kStartButtonId};
+  }
+}
+
 void StartAfresh(const Script& script, const RunOptions& options) {
+  SetModuleResources(&GameResources());
   wm::ResetWindowManager();
   headless::ResetWorld();
   headless::calendarTime = script.seed;
-  headless::dialogChoice = script.mode;
+  headless::dialogPresses = DialogPressesFor(script.mode);
   headless::pngDirectory = options.pngDirectory;
   displayMode = Window640x480;
   mainWindow = nullptr;

@@ -1,76 +1,31 @@
-// Textures and their loading from BMP files (SDL2 reads the file: 8-bit
-// palette, 24-bit and 32-bit images). Every texel is opaque: 8-bit and
-// 24-bit BMPs have no alpha, and the fourth byte of a 32-bit BMP is taken as
-// unused, as the format defines it for plain RGB images; texels equal to the
-// colour key then become transparent black (0x00000000).
+// Textures and their loading from BMP files (bmp_reader.h). Every texel is
+// opaque: the fourth byte of a 32-bit BMP is taken as unused, as the format
+// defines it for plain RGB images; texels equal to the colour key then
+// become transparent black (0x00000000).
 //
 // Images larger than kMaxTextureSide on a side are refused from their header
-// before any pixel is read: the device could not hold them, and the BMP
-// reader's size arithmetic overflows on such headers.
+// before any pixel is read: the device could not hold them.
 //
 // A relative file name is looked up in the data folder (data_folder.h).
 //
 // Failure injection name: "D3DXCreateTextureFromFileExA".
-#include <SDL.h>
-
-#include <cstring>
-
+#include "platform/d3d/bmp_reader.h"
+#include "platform/d3d/software_device.h"
 #include "platform/d3dx9.h"
 #include "platform/data_folder.h"
 #include "platform/testing/fault.h"
-#include "platform/d3d/software_device.h"
 
 namespace {
 
-constexpr int64_t kMaxTextureSide = 4096;
+constexpr int kMaxTextureSide = 4096;
 
-// The width and height a BMP's header claims (the height's sign only says
-// which way the rows run); false when the header cannot be read.
-bool ReadBitmapSize(SDL_RWops* file, int64_t* width, int64_t* height) {
-  uint8_t header[26];
-  if (SDL_RWread(file, header, 1, sizeof header) != sizeof header) return false;
-  auto u16 = [&](int at) { return static_cast<uint32_t>(header[at] | header[at + 1] << 8); };
-  auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
-  if (header[0] != 'B' || header[1] != 'M') return false;
-  if (u32(14) == 12) {  // the old core header: 16-bit sizes
-    *width = u16(18);
-    *height = u16(20);
-  } else {
-    *width = static_cast<int32_t>(u32(18));
-    *height = static_cast<int32_t>(u32(22));
-  }
-  if (*height < 0) *height = -*height;
-  return true;
-}
-
-// Reads a BMP as opaque 0xFFRRGGBB texels; false when it cannot be read.
 bool ReadBitmap(const char* fileName, SoftwareTexture* texture) {
-  SDL_RWops* file = SDL_RWFromFile(datafolder::Resolve(fileName).c_str(), "rb");
-  if (!file) return false;
-  int64_t width = 0, height = 0;
-  bool sane = ReadBitmapSize(file, &width, &height) && width > 0 && height > 0 && width <= kMaxTextureSide &&
-              height <= kMaxTextureSide && SDL_RWseek(file, 0, RW_SEEK_SET) == 0;
-  SDL_Surface* loaded = sane ? SDL_LoadBMP_RW(file, 0) : nullptr;
-  SDL_RWclose(file);
-  if (!loaded) return false;
-  SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
-  if (!converted) return false;
-  bool locked = SDL_LockSurface(converted) == 0;
-  if (locked) {
-    texture->width = converted->w;
-    texture->height = converted->h;
-    texture->texels.resize(static_cast<size_t>(converted->w) * converted->h);
-    const auto* rows = static_cast<const uint8_t*>(converted->pixels);
-    for (int y = 0; y < converted->h; ++y) {
-      uint32_t* texels = texture->texels.data() + static_cast<size_t>(y) * converted->w;
-      std::memcpy(texels, rows + static_cast<size_t>(y) * converted->pitch, static_cast<size_t>(converted->w) * 4);
-      for (int x = 0; x < converted->w; ++x) texels[x] |= 0xFF000000u;
-    }
-    SDL_UnlockSurface(converted);
-  }
-  SDL_FreeSurface(converted);
-  return locked && texture->width > 0 && texture->height > 0;
+  BmpImage image;
+  if (!ReadBmpFile(datafolder::Resolve(fileName), kMaxTextureSide, &image)) return false;
+  texture->width = image.width;
+  texture->height = image.height;
+  texture->texels = std::move(image.pixels);
+  return true;
 }
 
 }  // namespace

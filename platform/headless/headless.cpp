@@ -8,7 +8,7 @@ uint8_t keyboardState[256];
 POINT cursorClient;
 DeviceLoss deviceLoss = DeviceLoss::None;
 uint32_t calendarTime = 1;
-int dialogChoice = 2;
+std::vector<int> dialogPresses;
 std::vector<int> playedSounds;
 std::string pngDirectory;
 int32_t currentFrame = -1;
@@ -18,7 +18,7 @@ void ResetWorld() {
   cursorClient = POINT{0, 0};
   deviceLoss = DeviceLoss::None;
   calendarTime = 1;
-  dialogChoice = 2;
+  dialogPresses.clear();
   playedSounds.clear();
   pngDirectory.clear();
   currentFrame = -1;

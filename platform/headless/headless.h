@@ -32,9 +32,9 @@ extern DeviceLoss deviceLoss;
 // The calendar time the program reads (the script's seed).
 extern uint32_t calendarTime;
 
-// The screen-mode dialog's scripted answer: 0, 1 or 2 picks that mode and
-// presses START (2 leaves the radio buttons untouched); -1 presses EXIT.
-extern int dialogChoice;
+// The controls a modal dialog's user clicks, by id, in order; a dialog that
+// they do not end was never answered.
+extern std::vector<int> dialogPresses;
 
 // Sounds started through the sound buffers, in order (not the trace: what
 // reached the "speaker"), each by its buffer's mixer channel. Buffers take

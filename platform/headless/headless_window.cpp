@@ -1,7 +1,7 @@
 // The headless backend's windowing: windows exist only as records on a
 // desktop of fixed size, the cursor and the clock are the script's, the
-// replay driver feeds the message queue, and the screen-mode dialog answers
-// from headless::dialogChoice.
+// replay driver feeds the message queue, and a modal dialog is answered by
+// the clicks of headless::dialogPresses.
 #include "platform/win32/dialog_manager.h"
 #include "platform/headless/headless.h"
 #include "platform/win32/window_manager.h"
@@ -41,28 +41,10 @@ void ShowMessageBox(const char*, const char*) {}
 // The 9-point dialog font at 96 dpi: a 12-pixel cell, 6 pixels average width.
 DialogBaseUnits DialogUnitsFor(const DialogTemplate&) { return DialogBaseUnits{6, 12}; }
 
-// The scripted answer: 1 clicks 1002, 0 clicks 1003, 2 leaves the radio
-// buttons alone, then START (1006); -1 presses EXIT (1005). A dialog whose
-// procedure does not end on those clicks was never answered: -1.
 bool RunModalDialog(DialogState& dialog) {
-  auto click = [&](int id) {
-    if (!dialog.ended) dialogs::Click(dialog, dialogs::IndexOfId(dialog, id));
-  };
-  switch (headless::dialogChoice) {
-    case -1:
-      click(1005);
-      break;
-    case 0:
-      click(1003);
-      click(1006);
-      break;
-    case 1:
-      click(1002);
-      click(1006);
-      break;
-    default:
-      click(1006);
-      break;
+  for (int id : headless::dialogPresses) {
+    if (dialog.ended) break;
+    dialogs::Click(dialog, dialogs::IndexOfId(dialog, id));
   }
   return dialog.ended;
 }

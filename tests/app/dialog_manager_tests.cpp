@@ -237,7 +237,7 @@ TEST(DialogBoxParam, FailuresReturnMinusOne) {
   fault::Fail("DialogBoxParamA", 1);
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kScreenModeDialogId), nullptr, ScreenModeDialogProc, 0), -1);
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(999), nullptr, ScreenModeDialogProc, 0), -1);
-  headless::dialogChoice = 1;
+  headless::dialogPresses = {kRadioWindowId, kStartButtonId};
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kScreenModeDialogId), nullptr, ScreenModeDialogProc, 0),
             kStartButtonId);
   EXPECT_EQ(displayMode, Window320x240);
