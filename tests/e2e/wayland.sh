@@ -2,21 +2,23 @@
 # End-to-end run of the real zorbena on SDL's Wayland driver. The test starts
 # its own Xvfb and a Weston on it with Weston's X11 backend, whose seat takes
 # keyboard and pointer from the X server (Weston's headless backend has no
-# input devices, and SDL's Wayland driver does not start without a seat).
-# The game runs with DISPLAY unset, so both its windows are Wayland windows,
-# decorated by libdecor's plugin, and is driven with xdotool on Weston's
-# output window. Weston places windows where it likes: the game's pictures
-# are found inside grabs of the whole output and compared with
-# zorbena-replay's frames of the same inputs.
+# input devices, and SDL 2.26's Wayland driver crashes in SDL_Init without a
+# seat). The games run with DISPLAY unset and SDL_VIDEODRIVER=wayland, so
+# both their windows are Wayland windows, decorated by libdecor's plugin, and
+# are driven with xdotool on Weston's output window. Weston places windows
+# where it likes: the game's pictures are found inside grabs of the whole
+# output and compared with zorbena-replay's frames of the same inputs.
 #
 #   wayland.sh ZORBENA ZORBENA_REPLAY E2E_PROBE
 #
 # START clicked in the dialog; the title; F1/F2 through all three modes and
 # back (full screen covers the output); the pointer out of the window; the
 # click on the prompt and the round's first aim; the decoration's close box
-# ends the game. Then full screen chosen in the dialog, and a game without
-# its atlas, whose message box has nowhere to show. Exit status 77
-# (skipped) when weston is not installed. Run from the source root.
+# ends the game. Then full screen chosen in the dialog; a game without its
+# atlas, whose message box has nowhere to show; last, which display the game
+# takes with DISPLAY set too, beside a Weston with a seat and one without.
+# Exit status 77 (skipped) when weston is not installed. Run from the source
+# root.
 set -euo pipefail
 
 game=$(realpath "$1")
