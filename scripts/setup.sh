@@ -8,10 +8,10 @@ zorbena_packages=(
   libdecor-0-plugin-1-cairo
 )
 zorbena_test_packages=(
-  xvfb xdotool x11-utils x11-apps sox clang libclang-rt-14-dev python3 time
+  xvfb xdotool x11-utils x11-apps sox clang libclang-rt-14-dev python3 time libxdamage-dev
   desktop-file-utils appstream man-db
   debhelper dpkg-dev lintian
-  weston
+  openbox weston
 )
 
 zorbena_install() {
