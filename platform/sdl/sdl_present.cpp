@@ -30,6 +30,7 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/sdl_present.h"
+#include "platform/sdl/sdl_wayland.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/window_surface.h"
 #include "platform/sdl/x11_window.h"
@@ -217,12 +218,14 @@ Presenter* Open(HWND window, D3DDEVTYPE type, DWORD behaviourFlags, const D3DPRE
   bool vsync = false;
   SDL_Renderer* renderer = nullptr;
   // The reference device draws into the window's surface; so does a hardware
-  // one whose renderer turns out to rasterize in software.
-  bool intoSurface = type != D3DDEVTYPE_HAL;
+  // one whose renderer turns out to rasterize in software. Not where windows
+  // have no surface of their own (Wayland): there the renderer draws.
+  bool surfaces = SdlHasWindowSurfaces();
+  bool intoSurface = surfaces && type != D3DDEVTYPE_HAL;
   if (!intoSurface) {
     renderer = CreateRenderer(sdlWindow, behaviourFlags, &vsync);
     if (!renderer) return nullptr;
-    if (RendersInSoftware(renderer)) {
+    if (surfaces && RendersInSoftware(renderer)) {
       SDL_DestroyRenderer(renderer);
       renderer = nullptr;
       intoSurface = true;

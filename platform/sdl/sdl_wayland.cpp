@@ -72,3 +72,5 @@ void EndSdlWindow(SDL_Window* window) {
 }
 
 bool SdlKnowsDesktopPositions() { return !OnWayland(); }
+
+bool SdlHasWindowSurfaces() { return !OnWayland(); }

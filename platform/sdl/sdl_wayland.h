@@ -21,3 +21,8 @@ void EndSdlWindow(SDL_Window* window);
 // pointer is seen only over the program's own windows
 // (SDL_GetGlobalMouseState gives the last place it was seen there).
 bool SdlKnowsDesktopPositions();
+
+// Whether windows have surfaces of their own the processor can draw into
+// (SDL_GetWindowSurface without a renderer behind it). Not on Wayland, where
+// SDL 2.26 has no window framebuffer and makes one from an OpenGL renderer.
+bool SdlHasWindowSurfaces();
