@@ -8,6 +8,7 @@ zorbena_packages=(
 )
 zorbena_test_packages=(
   xvfb xdotool x11-utils x11-apps sox clang libclang-rt-14-dev python3 time
+  pulseaudio pulseaudio-utils
 )
 
 zorbena_install() {
