@@ -13,8 +13,8 @@
                           --seeds FROM TO --hold FRAMES
         Runs the replays of the throws the game may have made (every seed
         of the bracket, holds near the measured one), keeps their sound calls
-        after the release in WORK/candidates.json and prints how many seconds
-        after the release the last of their sounds has ended.
+        after the release in WORK/candidates.json and prints how many
+        milliseconds after the release the last of their sounds has ended.
 
     sound_check.py analyse --res DIR --replay BIN --aim X Y --work DIR
                            --recording RAW --times TIMES
@@ -55,7 +55,7 @@ LEAD = 3  # a sound's first samples are within the tolerance of silence
 PROBE = 256  # samples a candidate start must explain before longer ones are compared
 SILENT_RUN = 16  # samples of silence that make a gap
 CANDIDATE_RELEASE = CLICK_FRAME + 200  # any frame of the round: the sounds follow the release
-RUN_AFTER_RELEASE = FRAME_RATE * 40
+RUN_AFTER_RELEASE = FRAME_RATE * 20  # frames each candidate runs after its release
 
 
 # --- recording ---------------------------------------------------------------
@@ -230,8 +230,9 @@ def departure(samples, rebuild, at):
 
 # --- calls and starts --------------------------------------------------------
 
-def match(calls, starts, anchor, rate, tolerance):
-    """The start of each call (or None) and the starts no call explains.
+def match(calls, starts, anchor, rate, tolerance, until):
+    """The start of each call (or None) and the starts no call explains, for
+    the calls heard before sample `until` (past a dropout nothing is judged).
 
     Per slot, calls and starts are aligned in order: a call takes the next
     start or shares its predecessor's (a sound restarted within one mixer
@@ -239,6 +240,7 @@ def match(calls, starts, anchor, rate, tolerance):
     of its frame; fewest calls and starts left over first, then the least
     summed distance from the frames."""
     window = tolerance * rate / 1000
+    calls = [(frame, slot) for frame, slot in calls if anchor + (frame - CLICK_FRAME) * rate / FRAME_RATE < until]
     predicted = [anchor + (frame - CLICK_FRAME) * rate / FRAME_RATE for frame, _ in calls]
     heard = [None] * len(calls)
     unexplained = []
@@ -323,7 +325,7 @@ def templates_of(res, rate):
 def expect(args):
     """Runs the replays of every seed and hold the throw may have had, keeps
     their sounds after the release in WORK/candidates.json and prints how
-    many seconds after the release the last of them has ended."""
+    many milliseconds after the release the last of them has ended."""
     templates = templates_of(args.res, args.rate)
     release = CANDIDATE_RELEASE
     candidates = []
@@ -333,7 +335,7 @@ def expect(args):
             script = replay_script(seed, hold, release, release + RUN_AFTER_RELEASE, args.aim)
             calls = run_replay(args.replay, script, os.path.join(args.work, f"throw-{seed}-{hold}.replay"))
             after = [(frame - release, slot) for frame, slot in calls if frame > CLICK_FRAME]
-            if after and after[-1][0] > RUN_AFTER_RELEASE - FRAME_RATE * 10:
+            if after and after[-1][0] > RUN_AFTER_RELEASE - FRAME_RATE * 5:
                 raise SystemExit(f"the throw of seed {seed} held {hold} frames still sounds "
                                  f"{after[-1][0] / FRAME_RATE:.0f} s after the release")
             for frame, slot in after:
@@ -341,7 +343,7 @@ def expect(args):
             candidates.append({"seed": seed, "hold": hold, "sounds": after})
     with open(os.path.join(args.work, "candidates.json"), "w", encoding="utf-8") as out:
         json.dump(candidates, out)
-    print(f"{latest:.3f}")
+    print(round(latest * 1000))
     return 0
 
 
@@ -367,6 +369,7 @@ def analyse(args):
     if not starts:
         return fail(problems + ["no sound in the recording"])
     anchor, anchor_slot = starts[0]
+    judged = gone["at"] if gone else len(left)
     if anchor_slot != 0:
         problems.append(f"the first sound is slot {anchor_slot}, not the title click's slot 0")
     print(f"recording {len(left) / rate:.2f} s; {len(starts)} sound starts; the click's at {anchor / rate:.3f} s")
@@ -380,7 +383,7 @@ def analyse(args):
         for after_click in range(round(measured) - args.release_spread, round(measured) + args.release_spread + 1):
             release = CLICK_FRAME + after_click
             calls = [(CLICK_FRAME, 0)] + [(release + frame, slot) for frame, slot in candidate["sounds"]]
-            fit = score(*match(calls, starts, anchor, rate, args.tolerance_ms))
+            fit = score(*match(calls, starts, anchor, rate, args.tolerance_ms, judged))
             if best is None or fit < best[0]:
                 best = (fit, candidate, release)
     _, candidate, release = best
@@ -388,7 +391,7 @@ def analyse(args):
     last = candidate["sounds"][-1][0] if candidate["sounds"] else 0
     script = replay_script(seed, hold, release, release + last + FRAME_RATE, args.aim)
     calls = run_replay(args.replay, script, os.path.join(args.work, "sound.replay"))
-    results, unexplained = match(calls, starts, anchor, rate, args.tolerance_ms)
+    results, unexplained = match(calls, starts, anchor, rate, args.tolerance_ms, judged)
     print(f"replay: seed {seed}, held {hold} frames, released on frame {release} "
           f"({release - CLICK_FRAME} frames after the click; measured {measured:.1f}); {len(calls)} sound calls")
 
