@@ -54,7 +54,9 @@ extern std::string pngDirectory;
 extern std::function<void()> beforePeek;
 extern std::function<void()> queueEmpty;
 
-// Restores every value above to its start-of-program default.
+// Restores every value above except the two hooks to its start-of-program
+// default; the hooks belong to whoever set them (the replay driver sets them
+// for a run and clears them after it).
 void ResetWorld();
 
 }  // namespace headless
