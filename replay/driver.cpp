@@ -1,10 +1,10 @@
 #include "replay/driver.h"
 
 #include "app/app.h"
-#include "input/input.h"
 #include "platform/headless/headless.h"
 #include "platform/recorder.h"
 #include "platform/window_manager.h"
+#include "replay/fresh_start.h"
 
 namespace replay {
 namespace {
@@ -133,15 +133,10 @@ class Feeder {
 };
 
 void StartAfresh(const Script& script, const RunOptions& options) {
-  wm::ResetWindowManager();
-  headless::ResetWorld();
+  RestoreProgramStart();
   headless::calendarTime = script.seed;
   headless::dialogChoice = script.mode;
   headless::pngDirectory = options.pngDirectory;
-  displayMode = Window640x480;
-  mainWindow = nullptr;
-  appActive = false;
-  InputState = InputStateRecords{};
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ struct RunResult {
   int exitCode;       // the program's exit code after a clean end
 };
 
-// Starts the program afresh (window manager, scripted world, shell state),
-// runs it to its end and writes the closing `exit` line after a clean end.
+// Starts the program afresh, as a new process (RestoreProgramStart), runs it
+// to its end and writes the closing `exit` line after a clean end.
 RunResult RunScript(const Script& script, const RunOptions& options);
 
 // The state lines of --state for the frame just run.
