@@ -14,6 +14,16 @@ struct Refusal {
   ScriptError error;
 };
 
+// Thrown between frames when what the run writes cannot be written.
+struct WriteFailure {
+  std::string message;
+};
+
+void StopIfOutputFailed() {
+  if (recorder::OutputFailed()) throw WriteFailure{"cannot write the trace"};
+  if (!headless::pictureWriteError.empty()) throw WriteFailure{headless::pictureWriteError};
+}
+
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
 
@@ -50,6 +60,7 @@ class Feeder {
         throw Refusal{ScriptError{lastLine_, "the application is left inactive with nothing left to do"}};
       }
       // Nothing is waiting and the application is active: the loop runs a frame now.
+      StopIfOutputFailed();
       headless::currentFrame = framesRun_;
       recorder::Frame(framesRun_);
       frameRan_ = true;
@@ -146,13 +157,16 @@ RunResult RunScript(const Script& script, const RunOptions& options) {
   Feeder feeder(script, options);
   headless::beforePeek = [&feeder] { feeder.BeforePeek(); };
   headless::queueEmpty = [&feeder] { feeder.QueueEmpty(); };
-  RunResult result{false, ScriptError{0, ""}, 0};
+  RunResult result{false, ScriptError{0, ""}, 0, ""};
   try {
     result.exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOW);
+    StopIfOutputFailed();
     recorder::Exit(result.exitCode);
   } catch (const Refusal& refusal) {
     result.refused = true;
     result.error = refusal.error;
+  } catch (const WriteFailure& failure) {
+    result.writeError = failure.message;
   }
   headless::beforePeek = nullptr;
   headless::queueEmpty = nullptr;

@@ -11,6 +11,7 @@ uint32_t calendarTime = 1;
 int dialogChoice = 2;
 std::vector<int> playedSounds;
 std::string pngDirectory;
+std::string pictureWriteError;
 int32_t currentFrame = -1;
 
 void ResetWorld() {
@@ -21,6 +22,7 @@ void ResetWorld() {
   dialogChoice = 2;
   playedSounds.clear();
   pngDirectory.clear();
+  pictureWriteError.clear();
   currentFrame = -1;
 }
 

@@ -47,6 +47,9 @@ extern int32_t currentFrame;
 
 // Directory for one PNG per presented frame (empty: none).
 extern std::string pngDirectory;
+// The first picture that could not be written, as "cannot write PATH:
+// REASON" (empty: none); no picture is written after it.
+extern std::string pictureWriteError;
 
 // The replay driver's hooks into the message loop (empty: none):
 // `beforePeek` runs at the start of every PeekMessageA, `queueEmpty` when

@@ -70,6 +70,27 @@ TEST(ReplayDriver, CursorStaysAtItsClientPixelAcrossModes) {
   EXPECT_EQ(relative.y, 33);
 }
 
+// A picture that cannot be written stops the run before the next frame, with
+// the reason, and without the closing exit line.
+TEST(ReplayDriver, APictureThatCannotBeWrittenStopsTheRun) {
+  struct Case {
+    const char* folder;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"/nonexistent-zorbena-folder", "No such file or directory"},
+      {"/dev/null", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    replay::RunOptions options;
+    options.pngDirectory = c.folder;
+    TraceRun run = RunTrace("frames 5\n", options);
+    EXPECT_EQ(run.result.writeError,
+              std::string("cannot write ") + c.folder + "/frame-000000.png: " + c.reason);
+    EXPECT_EQ(Only(run.trace, {"frame", "exit"}), "frame 0\n") << c.folder;
+  }
+}
+
 TEST(ReplayDriver, StateLinesAfterEachFrame) {
   replay::RunOptions options;
   options.frameEnded = replay::DumpState;
