@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/trace_run.h"
+#include "input/input.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -68,6 +69,53 @@ TEST(ReplayDriver, CursorStaysAtItsClientPixelAcrossModes) {
   RunTrace("frames 3\n0 move 17 33\n1 keydown F2\n", options);
   EXPECT_EQ(relative.x, 17);
   EXPECT_EQ(relative.y, 33);
+}
+
+// Any 32-bit position is a valid move: the game reads it clamped to the
+// screen, and the system cursor lies on the side of the window the position
+// says, however far out.
+TEST(ReplayDriver, CursorPositionsOfEveryMagnitude) {
+  struct Case {
+    int mode;
+    const char* move;
+    int32_t gameX, gameY;  // what the game reads: halved in mode 2, clamped
+    int sideX, sideY;      // -1 before the client area, 0 inside, 1 after
+  };
+  const Case cases[] = {
+      {2, "2147483647 0", 320, 0, 1, 0},
+      {2, "0 2147483647", 0, 240, 0, 1},
+      {2, "-2147483648 -2147483648", 0, 0, -1, -1},
+      {2, "2147483647 -2147483648", 320, 0, 1, -1},
+      {2, "639 479", 319, 239, 0, 0},
+      {1, "2147483647 2147483647", 320, 240, 1, 1},
+      {1, "-2147483648 100", 0, 100, -1, 0},
+      {0, "2147483647 2147483647", 320, 240, 1, 1},
+      {0, "2147483646 -2147483647", 320, 0, 1, -1},
+  };
+  auto side = [](int64_t position, int64_t start, int64_t size) {
+    return position < start ? -1 : position < start + size ? 0 : 1;
+  };
+  for (const Case& c : cases) {
+    int32_t gameX = -1, gameY = -1;
+    int sideX = 2, sideY = 2;
+    replay::RunOptions options;
+    options.frameEnded = [&] {
+      gameX = InputState.current.mouseX;
+      gameY = InputState.current.mouseY;
+      POINT cursor{}, origin{0, 0};
+      RECT client{};
+      GetCursorPos(&cursor);
+      ClientToScreen(mainWindow, &origin);
+      GetClientRect(mainWindow, &client);
+      sideX = side(cursor.x, origin.x, client.right);
+      sideY = side(cursor.y, origin.y, client.bottom);
+    };
+    TraceRun run = RunTrace("mode " + std::to_string(c.mode) + "\nframes 1\n0 move " + c.move + "\n", options);
+    EXPECT_EQ(gameX, c.gameX) << c.move << " in mode " << c.mode;
+    EXPECT_EQ(gameY, c.gameY) << c.move << " in mode " << c.mode;
+    EXPECT_EQ(sideX, c.sideX) << c.move << " in mode " << c.mode;
+    EXPECT_EQ(sideY, c.sideY) << c.move << " in mode " << c.mode;
+  }
 }
 
 // A picture that cannot be written stops the run before the next frame, with
