@@ -9,15 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "platform/data_folder.h"
 #include "platform/recorder.h"
 #include "replay/driver.h"
+#include "replay/script_file.h"
 
 namespace {
 
@@ -119,18 +117,12 @@ int main(int argc, char** argv) {
   const char* scriptPath = argv[optind];
   if (!datafolder::Locate("zorbena-replay", dataFolder)) return 2;
 
-  std::stringstream text;
-  if (std::strcmp(scriptPath, "-") == 0) {
-    text << std::cin.rdbuf();
-  } else {
-    std::ifstream file(scriptPath, std::ios::binary);
-    if (!file) return Refuse(std::string("cannot read ") + scriptPath);
-    text << file.rdbuf();
-  }
+  std::string text, problem;
+  if (!replay::ReadScriptFile(scriptPath, &text, &problem)) return Refuse(problem);
 
   replay::Script script;
   replay::ScriptError error;
-  if (!replay::ParseScript(text.str(), &script, &error)) {
+  if (!replay::ParseScript(text, &script, &error)) {
     return Refuse("line " + std::to_string(error.line) + ": " + error.message);
   }
   std::FILE* trace = OpenTraceOutput();
