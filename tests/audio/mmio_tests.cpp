@@ -1,13 +1,13 @@
 // The RIFF reader under the multimedia file calls: chunk search inside the
 // parent, padding, and reads bounded by the file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "platform/mmio.h"
 #include "tests/audio/audio_fixture.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -19,12 +19,11 @@ class MmioTest : public ::testing::Test {
  protected:
   void TearDown() override {
     if (file_) mmioClose(file_, 0);
-    if (!path_.empty()) std::remove(path_.c_str());
   }
   void Open(const std::string& name, const std::string& bytes) {
-    path_ = ::testing::TempDir() + "zorbena_mmio_" + std::to_string(getpid()) + "_" + name;
-    std::ofstream(path_, std::ios::binary) << bytes;
-    file_ = mmioOpenA(path_.c_str(), nullptr, MMIO_ALLOCBUF | MMIO_READ);
+    std::string path = scratch_.File(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    file_ = mmioOpenA(path.c_str(), nullptr, MMIO_ALLOCBUF | MMIO_READ);
     ASSERT_NE(file_, nullptr);
   }
   MMRESULT DescendRiff(MMCKINFO& riff) {
@@ -37,8 +36,8 @@ class MmioTest : public ::testing::Test {
     chunk.ckid = id;
     return mmioDescend(file_, &chunk, &parent, MMIO_FINDCHUNK);
   }
+  ScratchFolder scratch_;
   HMMIO file_ = nullptr;
-  std::string path_;
 };
 
 TEST_F(MmioTest, DescendsIntoTheFormAndItsChunks) {
@@ -132,8 +131,9 @@ TEST_F(MmioTest, NegativeCountIsAnError) {
 }
 
 TEST(MmioOpen, RefusesWhatItCannotRead) {
+  ScratchFolder scratch;
   EXPECT_EQ(mmioOpenA("res/no-such-file.wav", nullptr, MMIO_READ), nullptr);
-  EXPECT_EQ(mmioOpenA(::testing::TempDir().c_str(), nullptr, MMIO_READ), nullptr) << "a directory";
+  EXPECT_EQ(mmioOpenA(scratch.Path().c_str(), nullptr, MMIO_READ), nullptr) << "a directory";
   EXPECT_EQ(mmioOpenA(nullptr, nullptr, MMIO_READ), nullptr);
   EXPECT_EQ(mmioClose(nullptr, 0), MMSYSERR_INVALHANDLE);
 }

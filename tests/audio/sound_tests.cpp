@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AudioTest, MissingFileLeavesTheSlotEmpty) {
   EXPECT_FALSE(LoadSoundEffect("res/no-such-sound.wav", 4));
-  EXPECT_FALSE(LoadSoundEffect(::testing::TempDir().c_str(), 4)) << "a directory";
+  EXPECT_FALSE(LoadSoundEffect(scratch_.Path().c_str(), 4)) << "a directory";
   EXPECT_EQ(SoundSlots[4], nullptr);
 }
 

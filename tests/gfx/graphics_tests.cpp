@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "platform/headless/headless_present.h"
 #include "platform/recorder.h"
 #include "platform/surface.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -28,15 +28,9 @@ const std::string kHalMessage =
 const std::string kDeviceMessage = Utf8(u8"message \"DIRECT3Dデバイスの作成に失敗しました\"\n");
 const std::string kSpriteMessage = Utf8(u8"message \"スプライトの作成に失敗しました\"\n");
 
-// Named by process: ctest runs the tests of this program in parallel processes.
-std::string TempPath(const std::string& name) {
-  return ::testing::TempDir() + "gfx_" + std::to_string(getpid()) + "_" + name;
-}
-
 // Writes a BMP of `bitsPerPixel` (8, 24 or 32) from 0xAARRGGBB pixels.
-std::string WriteBitmap(const std::string& name, int width, int height, const std::vector<uint32_t>& pixels,
+std::string WriteBitmap(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels,
                         int bitsPerPixel) {
-  std::string path = TempPath(name);
   SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch);
@@ -78,12 +72,12 @@ constexpr uint32_t kBlack = 0xFF000000u;
 
 // A small atlas: red, green and (colour-keyed) black in its first row, white
 // elsewhere, with the white pixel at (1, 129) that solid fills stretch.
-std::string WriteTestAtlas() {
+std::string WriteTestAtlas(const std::string& path) {
   std::vector<uint32_t> pixels(8 * 136, kWhite);
   pixels[0] = kRed;
   pixels[1] = kGreen;
   pixels[2] = kBlack;
-  return WriteBitmap("atlas.bmp", 8, 136, pixels, 24);
+  return WriteBitmap(path, 8, 136, pixels, 24);
 }
 
 class GraphicsTest : public ::testing::Test {
@@ -107,7 +101,7 @@ class GraphicsTest : public ::testing::Test {
   // A running device with the test atlas in slot 0, inside a begun frame.
   void StartFrameWithAtlas() {
     ASSERT_TRUE(CreateGraphics());
-    LoadTexture(WriteTestAtlas().c_str(), 0);
+    LoadTexture(WriteTestAtlas(TempPath("atlas.bmp")).c_str(), 0);
     ASSERT_NE(textureSlots[0], nullptr);
     ClearFrame();
     ASSERT_TRUE(BeginFrame());
@@ -118,6 +112,9 @@ class GraphicsTest : public ::testing::Test {
     Surface screen = DeviceBackBuffer(device);
     return screen.pixels[y * screen.pitch + x];
   }
+  // A file of this test's own scratch folder.
+  std::string TempPath(const std::string& name) const { return scratch_.File(name); }
+
   static int CountNotCleared() {
     Surface screen = DeviceBackBuffer(device);
     int count = 0;
@@ -126,6 +123,7 @@ class GraphicsTest : public ::testing::Test {
   }
 
   std::string trace;
+  ScratchFolder scratch_;
 };
 
 TEST_F(GraphicsTest, CreatesTheDeviceWithTheWindowModeParameters) {
@@ -205,7 +203,7 @@ TEST_F(GraphicsTest, FullScreenUsesFiveSixFiveAndResetsBackToTheDesktopFormat) {
 TEST_F(GraphicsTest, ResetShowsTheAtlasMessageAgainWhenTheAtlasIsMissing) {
   ASSERT_TRUE(CreateGraphics());
   std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::current_path(::testing::TempDir());
+  std::filesystem::current_path(scratch_.Path());
   LoadAtlas();
   ResetGraphics();
   std::filesystem::current_path(home);
@@ -306,7 +304,7 @@ TEST_F(GraphicsTest, BitmapClaimingAHugeSizeIsRefused) {
 
 TEST_F(GraphicsTest, MissingTextureShowsItsFileNameAndLeavesTheSlotEmpty) {
   ASSERT_TRUE(CreateGraphics());
-  LoadTexture(WriteTestAtlas().c_str(), 0);
+  LoadTexture(WriteTestAtlas(TempPath("atlas.bmp")).c_str(), 0);
   ASSERT_NE(textureSlots[0], nullptr);
   trace.clear();
   LoadTexture("no/such/picture.bmp", 0);
@@ -314,7 +312,7 @@ TEST_F(GraphicsTest, MissingTextureShowsItsFileNameAndLeavesTheSlotEmpty) {
   EXPECT_EQ(trace, "message \"no/such/picture.bmp\"\n");
   trace.clear();
   fault::Fail("D3DXCreateTextureFromFileExA", 1);
-  std::string atlas = WriteTestAtlas();
+  std::string atlas = WriteTestAtlas(TempPath("atlas.bmp"));
   LoadTexture(atlas.c_str(), 0);
   EXPECT_EQ(textureSlots[0], nullptr);
   EXPECT_EQ(trace, "message \"" + atlas + "\"\n");
@@ -325,7 +323,7 @@ TEST_F(GraphicsTest, BitmapsOfEveryDepthLoadOpaqueWithTheColourKey) {
   // The fourth byte of a 32-bit bitmap is not alpha: 0x80 here still loads opaque.
   const std::vector<uint32_t> pixels = {kRed, kBlack, 0xFF123456u, 0x80ABCDEFu, kWhite, 0xFF010000u};
   for (int bits : {8, 24, 32}) {
-    std::string path = WriteBitmap("depth" + std::to_string(bits) + ".bmp", 3, 2, pixels, bits);
+    std::string path = WriteBitmap(TempPath("depth" + std::to_string(bits) + ".bmp"), 3, 2, pixels, bits);
     LoadTexture(path.c_str(), 0);
     ASSERT_NE(textureSlots[0], nullptr) << bits;
     ClearFrame();

@@ -1,15 +1,13 @@
 // Reading a script's text: whole files and pipes, refused when empty,
 // unreadable or beyond the largest size a script may have.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "replay/script_file.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -17,20 +15,14 @@ namespace fs = std::filesystem;
 
 class ScriptFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zorbena-script-file-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   std::string Write(const char* name, const std::string& bytes) {
-    std::string path = (folder_ / name).string();
+    std::string path = scratch_.File(name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
 
-  fs::path folder_;
+  ScratchFolder scratch_;
+  const fs::path& folder_ = scratch_.Path();
 };
 
 TEST_F(ScriptFileTest, ReadsTheWholeTextOfAFile) {

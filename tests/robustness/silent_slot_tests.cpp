@@ -2,7 +2,6 @@
 // has one WAV missing or broken: that slot's sound calls are still made (and
 // traced), but nothing reaches the speaker for it; the other slots play.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "platform/recorder.h"
 #include "replay/driver.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -42,18 +42,11 @@ struct Heard {
 class SilentSlotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* temp = std::getenv("TMPDIR");
-    workDir = fs::path(temp ? temp : "/tmp") / ("zorbena_silent_slot_" + std::to_string(getpid()));
-    fs::remove_all(workDir);
-    fs::create_directories(workDir);
-    fs::copy(kSourceDir / "../../res", workDir / "res", fs::copy_options::recursive);
+    fs::copy(kSourceDir / "../../res", workDir.Path() / "res", fs::copy_options::recursive);
     startDir = fs::current_path();
-    fs::current_path(workDir);
+    fs::current_path(workDir.Path());
   }
-  void TearDown() override {
-    fs::current_path(startDir);
-    fs::remove_all(workDir);
-  }
+  void TearDown() override { fs::current_path(startDir); }
 
   // Runs the game on all_sounds.replay; every run starts as a new program
   // does, so each sees only the files as they are now.
@@ -79,7 +72,7 @@ class SilentSlotTest : public ::testing::Test {
     return heard;
   }
 
-  fs::path workDir;
+  ScratchFolder workDir;
   fs::path startDir;
 };
 
