@@ -8,11 +8,15 @@
 // before any pixel is read: the device could not hold them, and the BMP
 // reader's size arithmetic overflows on such headers.
 //
-// A relative file name is looked up in the data folder (data_folder.h).
+// A relative file name is looked up in the data folder (data_folder.h); a
+// file that is not a regular one (a FIFO, a folder) is refused unread, as a
+// missing file is.
 //
 // Failure injection name: "D3DXCreateTextureFromFileExA".
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/d3dx9.h"
@@ -43,9 +47,24 @@ bool ReadBitmapSize(SDL_RWops* file, int64_t* width, int64_t* height) {
   return true;
 }
 
+// The data file `fileName` as SDL reads files; null unless it is a regular
+// file that can be read (datafolder::OpenDataFile).
+SDL_RWops* OpenBitmapFile(const char* fileName) {
+  int descriptor = datafolder::OpenDataFile(fileName);
+  if (descriptor < 0) return nullptr;
+  std::FILE* stream = fdopen(descriptor, "rb");
+  if (!stream) {
+    close(descriptor);
+    return nullptr;
+  }
+  SDL_RWops* file = SDL_RWFromFP(stream, SDL_TRUE);
+  if (!file) std::fclose(stream);
+  return file;
+}
+
 // Reads a BMP as opaque 0xFFRRGGBB texels; false when it cannot be read.
 bool ReadBitmap(const char* fileName, SoftwareTexture* texture) {
-  SDL_RWops* file = SDL_RWFromFile(datafolder::Resolve(fileName).c_str(), "rb");
+  SDL_RWops* file = OpenBitmapFile(fileName);
   if (!file) return false;
   int64_t width = 0, height = 0;
   bool sane = ReadBitmapSize(file, &width, &height) && width > 0 && height > 0 && width <= kMaxTextureSide &&

@@ -1,7 +1,9 @@
 // The RIFF reader under the multimedia file calls: chunk search inside the
 // parent, padding, and reads bounded by the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -136,6 +138,21 @@ TEST(MmioOpen, RefusesWhatItCannotRead) {
   EXPECT_EQ(mmioOpenA(scratch.Path().c_str(), nullptr, MMIO_READ), nullptr) << "a directory";
   EXPECT_EQ(mmioOpenA(nullptr, nullptr, MMIO_READ), nullptr);
   EXPECT_EQ(mmioClose(nullptr, 0), MMSYSERR_INVALHANDLE);
+}
+
+// A data file that is not a regular file is refused as a missing one is,
+// without waiting: opening a FIFO that has no writer would block for good.
+TEST(MmioOpen, RefusesAnythingButARegularFileAtOnce) {
+  ScratchFolder scratch;
+  const std::string fifo = scratch.File("fifo.wav");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string linkToFifo = scratch.File("link.wav");
+  std::filesystem::create_symlink(fifo, linkToFifo);
+  const std::string folder = scratch.File("folder.wav");
+  std::filesystem::create_directory(folder);
+  for (const std::string& path : {fifo, linkToFifo, folder, std::string("/dev/zero")}) {
+    EXPECT_EQ(mmioOpenA(path.c_str(), nullptr, MMIO_READ), nullptr) << path;
+  }
 }
 
 }  // namespace

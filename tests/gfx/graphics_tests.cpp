@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <filesystem>
@@ -316,6 +317,24 @@ TEST_F(GraphicsTest, MissingTextureShowsItsFileNameAndLeavesTheSlotEmpty) {
   LoadTexture(atlas.c_str(), 0);
   EXPECT_EQ(textureSlots[0], nullptr);
   EXPECT_EQ(trace, "message \"" + atlas + "\"\n");
+}
+
+// A picture that is not a regular file is refused as a missing one is,
+// without waiting: reading a FIFO that has no writer would block for good.
+TEST_F(GraphicsTest, TextureThatIsNotARegularFileIsRefusedAtOnce) {
+  ASSERT_TRUE(CreateGraphics());
+  const std::string fifo = TempPath("fifo.bmp");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string linkToFifo = TempPath("link.bmp");
+  std::filesystem::create_symlink(fifo, linkToFifo);
+  const std::string folder = TempPath("folder.bmp");
+  std::filesystem::create_directory(folder);
+  for (const std::string& path : {fifo, linkToFifo, folder, std::string("/dev/zero")}) {
+    trace.clear();
+    LoadTexture(path.c_str(), 0);
+    EXPECT_EQ(textureSlots[0], nullptr) << path;
+    EXPECT_EQ(trace, "message \"" + path + "\"\n");
+  }
 }
 
 TEST_F(GraphicsTest, BitmapsOfEveryDepthLoadOpaqueWithTheColourKey) {
