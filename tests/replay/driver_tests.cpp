@@ -26,6 +26,12 @@ TEST(ReplayDriver, InactiveTakesTheNextGroupWhateverItsNumber) {
   EXPECT_NE(frames.find("frame 9\ndisplaymode 0\nframe 10\nframe 11\n"), std::string::npos) << frames;
 }
 
+TEST(ReplayDriver, EventsAtOrAfterFramesCountOnlyWhereInactiveTakesThemIn) {
+  TraceRun run = RunTrace("frames 6\n2 deactivate\n50 activate\n50 keydown F1\n51 keydown F1\n");
+  EXPECT_EQ(Only(run.trace, {"frame", "displaymode", "exit"}),
+            "displaymode 2\nframe 0\nframe 1\ndisplaymode 0\nframe 2\nframe 3\nframe 4\nframe 5\nexit 0\n");
+}
+
 TEST(ReplayDriver, InactiveWithNothingLeftIsRefused) {
   TraceRun run = RunTrace("frames 10\n2 ldown\n4 deactivate\n");
   EXPECT_TRUE(run.result.refused);
