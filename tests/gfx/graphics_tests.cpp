@@ -358,6 +358,64 @@ TEST_F(GraphicsTest, BitmapsOfEveryDepthLoadOpaqueWithTheColourKey) {
   }
 }
 
+// The colour key makes a black texel transparent black, 0x00000000: under
+// bilinear filtering its colour counts, straight, with its weight. Two texels,
+// white and keyed black, stretched four times over the cleared (transparent
+// black) screen: pixel x samples the texel point (x + 0.5) / 4 - 0.5, whose
+// white weight w gives the colour and alpha w, and blending over the clear
+// leaves w * w / 255 in every channel; where w is 0 nothing is drawn.
+TEST_F(GraphicsTest, ColourKeyedTexelsFilterAsTransparentBlack) {
+  ASSERT_TRUE(CreateGraphics());
+  LoadTexture(WriteBitmap(TempPath("keyed.bmp"), 2, 1, {kWhite, kBlack}, 24).c_str(), 0);
+  ASSERT_NE(textureSlots[0], nullptr);
+  ClearFrame();
+  ASSERT_TRUE(BeginFrame());
+  DrawSprite(0, 0, 4, 1, 0, 0, 0, 0, kWhite, 0, 0, 2, 1);
+  EndFrame();
+  // Weights of white: 256ths of 255, rounded (x = 2: 224/256 of 255 is 223).
+  const uint32_t expected[8] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xC3C3C3C3u, 0x63636363u,
+                                0x24242424u, 0x04040404u, 0u,          0u};
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(x, 0), expected[x]) << "x " << x;
+  EXPECT_EQ(CountNotCleared(), 6);
+}
+
+// Full screen stores every pixel as 5-6-5 keeps it: each channel rounded to
+// the nearest of 32 (red, blue) or 64 (green) levels, then widened by
+// repeating its top bits; the windows keep all 8 bits. Solid fills of
+// colours whose levels rounding and cutting off would tell apart.
+TEST_F(GraphicsTest, FullScreenPixelsAreRoundedToFiveSixFive) {
+  struct Case {
+    DisplayMode mode;
+    uint32_t fill;
+    uint32_t over;  // 0: the fill alone
+    uint32_t stored;
+  };
+  const Case cases[] = {
+      // 0x10: red 623/255 gives level 2 (0x10), green 1135/255 level 4 (0x10).
+      {FullScreen320x240, 0xFF101010u, 0, 0xFF101010u},
+      // 0x80: red level 16 (0x84), green level 32 (0x82).
+      {FullScreen320x240, 0xFF808080u, 0, 0xFF848284u},
+      // The sky: red 100 to level 12 (0x63), green 150 to level 37 (0x96).
+      {FullScreen320x240, 0xFF6496FFu, 0, 0xFF6396FFu},
+      {FullScreen320x240, 0xFFFFFFFFu, 0, 0xFFFFFFFFu},
+      // The title's veil over the stored sky: blended to (160, 191, 255), alpha
+      // 194, then stored as 5-6-5: red level 19 (0x9C), green level 47 (0xBE).
+      {FullScreen320x240, 0xFF6496FFu, 0x64FFFFFFu, 0xC29CBEFFu},
+      // The windows: the veil over the sky as it was drawn, (161, 191, 255).
+      {Window320x240, 0xFF808080u, 0, 0xFF808080u},
+      {Window640x480, 0xFF6496FFu, 0x64FFFFFFu, 0xC2A1BFFFu},
+  };
+  for (const Case& c : cases) {
+    displayMode = c.mode;
+    StartFrameWithAtlas();
+    DrawSolidRect(0, 0, 320, 240, c.fill);
+    if (c.over) DrawSolidRect(0, 0, 320, 240, c.over);
+    EXPECT_EQ(Pixel(0, 0), c.stored) << std::hex << c.fill << " over " << c.over << " in mode " << c.mode;
+    EXPECT_EQ(Pixel(319, 239), c.stored) << std::hex << c.fill << " over " << c.over << " in mode " << c.mode;
+    ReleaseGraphics();
+  }
+}
+
 TEST_F(GraphicsTest, SpritePositionsAreTruncatedTowardZero) {
   StartFrameWithAtlas();
   for (float x : {-0.7f, 0.7f}) {
