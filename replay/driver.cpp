@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "app/app.h"
-#include "input/input.h"
 #include "platform/headless/headless.h"
 #include "platform/recorder.h"
 #include "platform/win32/window_manager.h"
+#include "replay/fresh_start.h"
 #include "res/resources.h"
 
 namespace replay {
@@ -16,6 +16,16 @@ namespace {
 struct Refusal {
   ScriptError error;
 };
+
+// Thrown between frames when what the run writes cannot be written.
+struct WriteFailure {
+  std::string message;
+};
+
+void StopIfOutputFailed() {
+  if (recorder::OutputFailed()) throw WriteFailure{"cannot write the trace"};
+  if (!headless::pictureWriteError.empty()) throw WriteFailure{headless::pictureWriteError};
+}
 
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
@@ -53,6 +63,7 @@ class Feeder {
         throw Refusal{ScriptError{lastLine_, "the application is left inactive with nothing left to do"}};
       }
       // Nothing is waiting and the application is active: the loop runs a frame now.
+      StopIfOutputFailed();
       headless::currentFrame = framesRun_;
       recorder::Frame(framesRun_);
       frameRan_ = true;
@@ -152,15 +163,10 @@ std::vector<int> DialogPressesFor(int mode) {
 
 void StartAfresh(const Script& script, const RunOptions& options) {
   SetModuleResources(&GameResources());
-  wm::ResetWindowManager();
-  headless::ResetWorld();
+  RestoreProgramStart();
   headless::calendarTime = script.seed;
   headless::dialogPresses = DialogPressesFor(script.mode);
   headless::pngDirectory = options.pngDirectory;
-  displayMode = Window640x480;
-  mainWindow = nullptr;
-  appActive = false;
-  InputState = InputStateRecords{};
 }
 
 }  // namespace
@@ -170,13 +176,16 @@ RunResult RunScript(const Script& script, const RunOptions& options) {
   Feeder feeder(script, options);
   headless::beforePeek = [&feeder] { feeder.BeforePeek(); };
   headless::queueEmpty = [&feeder] { feeder.QueueEmpty(); };
-  RunResult result{false, ScriptError{0, ""}, 0};
+  RunResult result{false, ScriptError{0, ""}, 0, ""};
   try {
     result.exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOW);
+    StopIfOutputFailed();
     recorder::Exit(result.exitCode);
   } catch (const Refusal& refusal) {
     result.refused = true;
     result.error = refusal.error;
+  } catch (const WriteFailure& failure) {
+    result.writeError = failure.message;
   }
   headless::beforePeek = nullptr;
   headless::queueEmpty = nullptr;

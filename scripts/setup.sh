@@ -11,7 +11,7 @@ zorbena_test_packages=(
   xvfb xdotool x11-utils x11-apps sox clang libclang-rt-14-dev python3 time libxdamage-dev
   desktop-file-utils appstream man-db
   debhelper dpkg-dev lintian
-  openbox weston
+  openbox pulseaudio pulseaudio-utils weston
 )
 
 zorbena_install() {

@@ -1,8 +1,9 @@
 #include "platform/d3d/bmp_reader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/data_folder.h"
 
 namespace {
 
@@ -247,16 +248,14 @@ bool DecodeBmp(const uint8_t* data, size_t size, int maxSide, BmpImage* image) {
   return fits;
 }
 
-bool ReadBmpFile(const std::string& path, int maxSide, BmpImage* image) {
-  // Not blocking on open: a FIFO without a writer would wait for good.
-  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+bool ReadBmpFile(const char* name, int maxSide, BmpImage* image) {
+  int descriptor = datafolder::OpenDataFile(name);
   if (descriptor < 0) return false;
   struct stat status;
-  bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
   // The largest file of maxSide x maxSide 32-bit pixels with its headers.
   const off_t largest = static_cast<off_t>(maxSide) * maxSide * 4 + 4096;
   std::vector<uint8_t> bytes;
-  if (regular && status.st_size > 0 && status.st_size <= largest) {
+  if (fstat(descriptor, &status) == 0 && status.st_size > 0 && status.st_size <= largest) {
     bytes.resize(static_cast<size_t>(status.st_size));
     size_t got = 0;
     while (got < bytes.size()) {

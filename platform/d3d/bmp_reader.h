@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 struct BmpImage {
@@ -20,6 +19,7 @@ struct BmpImage {
 // are no readable BMP or claim more than `maxSide` pixels on a side.
 bool DecodeBmp(const uint8_t* bytes, size_t size, int maxSide, BmpImage* image);
 
-// Reads and decodes the file at `path`. A file that is not a regular file
-// (a FIFO, a device, a folder) is refused without waiting on it.
-bool ReadBmpFile(const std::string& path, int maxSide, BmpImage* image);
+// Reads and decodes the data file `name` (a relative name is looked up in
+// the data folder). A file that is not a regular file (a FIFO, a device, a
+// folder) is refused without waiting on it, as a missing one is.
+bool ReadBmpFile(const char* name, int maxSide, BmpImage* image);

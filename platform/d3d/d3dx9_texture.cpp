@@ -12,7 +12,6 @@
 #include "platform/d3d/bmp_reader.h"
 #include "platform/d3d/software_device.h"
 #include "platform/d3dx9.h"
-#include "platform/data_folder.h"
 #include "platform/testing/fault.h"
 
 namespace {
@@ -21,7 +20,7 @@ constexpr int kMaxTextureSide = 4096;
 
 bool ReadBitmap(const char* fileName, SoftwareTexture* texture) {
   BmpImage image;
-  if (!ReadBmpFile(datafolder::Resolve(fileName), kMaxTextureSide, &image)) return false;
+  if (!ReadBmpFile(fileName, kMaxTextureSide, &image)) return false;
   texture->width = image.width;
   texture->height = image.height;
   texture->texels = std::move(image.pixels);

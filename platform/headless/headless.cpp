@@ -11,6 +11,7 @@ uint32_t calendarTime = 1;
 std::vector<int> dialogPresses;
 std::vector<int> playedSounds;
 std::string pngDirectory;
+std::string pictureWriteError;
 int32_t currentFrame = -1;
 
 void ResetWorld() {
@@ -21,6 +22,7 @@ void ResetWorld() {
   dialogPresses.clear();
   playedSounds.clear();
   pngDirectory.clear();
+  pictureWriteError.clear();
   currentFrame = -1;
 }
 

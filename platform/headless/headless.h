@@ -47,6 +47,9 @@ extern int32_t currentFrame;
 
 // Directory for one PNG per presented frame (empty: none).
 extern std::string pngDirectory;
+// The first picture that could not be written, as "cannot write PATH:
+// REASON" (empty: none); no picture is written after it.
+extern std::string pictureWriteError;
 
 // The replay driver's hooks into the message loop (empty: none):
 // `beforePeek` runs at the start of every PeekMessageA, `queueEmpty` when
@@ -54,7 +57,9 @@ extern std::string pngDirectory;
 extern std::function<void()> beforePeek;
 extern std::function<void()> queueEmpty;
 
-// Restores every value above to its start-of-program default.
+// Restores every value above except the two hooks to its start-of-program
+// default; the hooks belong to whoever set them (the replay driver sets them
+// for a run and clears them after it).
 void ResetWorld();
 
 }  // namespace headless

@@ -2,6 +2,9 @@
 // desktop of fixed size, the cursor and the clock are the script's, the
 // replay driver feeds the message queue, and a modal dialog is answered by
 // the clicks of headless::dialogPresses.
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/win32/dialog_manager.h"
 #include "platform/headless/headless.h"
 #include "platform/win32/window_manager.h"
@@ -27,10 +30,17 @@ void PumpEvents() {
   if (headless::queueEmpty) headless::queueEmpty();
 }
 
+// A script may put the cursor at any 32-bit client position: a screen
+// position beyond the 32-bit range stays at its end, still on the same side
+// of the window and, less the client origin, still far beyond the screen's
+// edge the game clamps to.
 bool CursorScreenPosition(POINT* point) {
   POINT origin{0, 0};
   if (HWND window = wm::MainWindow()) origin = wm::ClientOrigin(window);
-  *point = POINT{origin.x + headless::cursorClient.x, origin.y + headless::cursorClient.y};
+  auto onScreen = [](LONG start, LONG offset) {
+    return static_cast<LONG>(std::clamp<int64_t>(int64_t{start} + offset, INT32_MIN, INT32_MAX));
+  };
+  *point = POINT{onScreen(origin.x, headless::cursorClient.x), onScreen(origin.y, headless::cursorClient.y)};
   return true;
 }
 

@@ -13,7 +13,6 @@ namespace {
 struct Performance final : IDirectMusicPerformance2 {
   UINT references = 1;
   bool initialised = false;
-  bool hasPort = false;
 };
 
 struct Loader final : IDirectMusicLoader {
@@ -40,7 +39,7 @@ HRESULT CreateDirectMusicObject(REFCLSID classId, REFIID interfaceId, void** obj
 }
 
 // Nothing is ever played, so the performance keeps no DirectSound object and
-// needs no synthesiser: it only remembers how far it was set up.
+// needs no synthesiser: it only remembers whether it was initialised.
 HRESULT IDirectMusicPerformance2::Init(IDirectMusic** directMusic, IDirectSound*, HWND) {
   Performance* self = Impl(this);
   if (fault::ShouldFail("IDirectMusicPerformance::Init")) return E_FAIL;
@@ -56,7 +55,6 @@ HRESULT IDirectMusicPerformance2::AddPort(IDirectMusicPort* port) {
   if (!self->initialised) return DMUS_E_NOT_INIT;
   // Only the default port is offered.
   if (port) return E_INVALIDARG;
-  self->hasPort = true;
   return S_OK;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/mmio.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,11 +51,10 @@ HMMIO mmioOpenA(const char* fileName, MMIOINFO* info, DWORD flags) {
   // Reading is all that is offered, with or without the buffer (the stream
   // buffers either way).
   if (!fileName || info || (flags & ~MMIO_ALLOCBUF) != MMIO_READ) return nullptr;
-  int descriptor = open(datafolder::Resolve(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+  int descriptor = datafolder::OpenDataFile(fileName);
   if (descriptor < 0) return nullptr;
   struct stat status;
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<uint64_t>(status.st_size) > kLargestFile) {
+  if (fstat(descriptor, &status) != 0 || static_cast<uint64_t>(status.st_size) > kLargestFile) {
     close(descriptor);
     return nullptr;
   }

@@ -52,6 +52,7 @@ std::string Colour(uint32_t colour) {
 }  // namespace
 
 void SetOutput(std::FILE* out) { output = out; }
+bool OutputFailed() { return output && std::ferror(output); }
 void SetCapture(std::string* lines) { capture = lines; }
 bool Enabled() { return output || capture; }
 

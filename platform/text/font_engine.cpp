@@ -182,7 +182,6 @@ bool Resolve(const FontDescription& description, Match& match) {
 struct Face {
   FT_Face ftFace = nullptr;
   std::string family;
-  std::string file;
   int cellHeight = 0;
   int ascent = 0;
   bool emboldened = false;
@@ -277,7 +276,6 @@ Face* OpenFace(const FontDescription& description) {
     return nullptr;
   }
   face->family = match.family;
-  face->file = match.file;
   face->emboldened = description.weight >= 600 && !NativelyBold(face->ftFace);
   if (!SizeFace(*face, std::max(description.cellHeight, 1), description.heightIsEm)) {
     CloseFace(face);
@@ -293,10 +291,8 @@ void CloseFace(Face* face) {
   ReleaseLibrary();
 }
 
-int Ascent(const Face* face) { return face ? face->ascent : 0; }
 int CellHeight(const Face* face) { return face ? face->cellHeight : 0; }
 std::string FamilyName(const Face* face) { return face ? face->family : std::string(); }
-std::string FilePath(const Face* face) { return face ? face->file : std::string(); }
 bool SynthesisedBold(const Face* face) { return face && face->emboldened; }
 
 TextExtent MeasureText(Face* face, std::u32string_view text) {

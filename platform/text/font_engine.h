@@ -41,13 +41,11 @@ Face* OpenFace(const FontDescription& description);
 // Closes a face (null: nothing).
 void CloseFace(Face* face);
 
-// The face's cell: ascent above the baseline, and the whole cell height (the
-// description's cellHeight unless it gave the em height).
-int Ascent(const Face* face);
+// The face's whole cell height (the description's cellHeight unless it gave
+// the em height).
 int CellHeight(const Face* face);
-// The family name and file fontconfig chose, and whether bold is synthesised.
+// The family name fontconfig chose, and whether bold is synthesised.
 std::string FamilyName(const Face* face);
-std::string FilePath(const Face* face);
 bool SynthesisedBold(const Face* face);
 
 struct TextExtent {

@@ -1,5 +1,6 @@
 #include "platform/data_folder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,6 +133,23 @@ void UseFolder(std::string folder) { dataFolder = std::move(folder); }
 std::string Resolve(const char* name) {
   if (dataFolder.empty() || name[0] == '/') return name;
   return Join(dataFolder, name);
+}
+
+int OpenDataFile(const char* name) {
+  const std::string path = Resolve(name);
+  // The name is looked at before it is opened, so that nothing but a regular
+  // file is ever opened; O_NONBLOCK keeps the open from waiting should a FIFO
+  // take the name's place in between, and the descriptor is checked again.
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (descriptor < 0) return -1;
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+      fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
 }
 
 bool Locate(const char* program, std::optional<std::string> option) {

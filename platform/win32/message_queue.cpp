@@ -53,8 +53,6 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool QuitPending() { return quitPending; }
 
-size_t PostedCount() { return Posted().size(); }
-
 void ResetMessageQueue() {
   Posted().clear();
   quitPending = false;

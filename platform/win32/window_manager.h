@@ -58,7 +58,6 @@ LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // True while a quit message is waiting to be taken.
 bool QuitPending();
-size_t PostedCount();
 
 // Whether the application is the active one. Changing it sends
 // WM_ACTIVATEAPP to the main window; setting the value it already has sends

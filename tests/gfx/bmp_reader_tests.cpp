@@ -8,10 +8,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST(BmpReader, AgreesWithSdlOnEveryValidCorpusFile) {
     std::string path = entry.path().string();
     if (entry.path().filename().string().rfind("valid_", 0) != 0) continue;
     BmpImage ours, theirs;
-    bool read = ReadBmpFile(path, 4096, &ours);
+    bool read = ReadBmpFile(path.c_str(), 4096, &ours);
     bool sdlRead = ReadWithSdl(path, &theirs);
     EXPECT_EQ(read, sdlRead) << path;
     if (!read || !sdlRead) continue;
@@ -60,14 +61,13 @@ TEST(BmpReader, ReadsTheAtlasAsSdlDoes) {
 
 // A FIFO with no writer would block an ordinary open for good.
 TEST(BmpReader, RefusesWhatIsNotARegularFile) {
-  std::string folder = testing::TempDir() + "bmp_reader_" + std::to_string(getpid());
-  std::filesystem::create_directories(folder);
-  std::string fifo = folder + "/image.bmp";
+  ScratchFolder scratch;
+  std::string folder = scratch.Path().string();
+  std::string fifo = scratch.File("image.bmp");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   BmpImage image;
-  EXPECT_FALSE(ReadBmpFile(fifo, 4096, &image));
-  EXPECT_FALSE(ReadBmpFile(folder, 4096, &image));
-  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(ReadBmpFile(fifo.c_str(), 4096, &image));
+  EXPECT_FALSE(ReadBmpFile(folder.c_str(), 4096, &image));
 }
 
 }  // namespace
