@@ -43,13 +43,17 @@ constexpr QuantiseTables kQuantise = MakeQuantiseTables();
 
 // The quad's four edges, each bounding the inside from one side: a left or
 // right edge gives the x where it crosses a row of centres (x = x0 + (y - y0)
-// * slope), a top or bottom edge the y of its row.
+// * slope), a top or bottom edge the y of its row. Row centres lie inside
+// the top and bottom edges from the lowest top edge's y (inclusive) to the
+// highest bottom edge's y (exclusive); with no such edge, without bound.
 enum class Side { Left, Right, Top, Bottom };
 struct Edges {
   Side side[4];
   double x0[4];
   double y0[4];
   double slope[4];
+  double topLimit;
+  double bottomLimit;
 };
 
 // Texel coordinates (minus half a texel, so that texel centres are whole
@@ -371,13 +375,10 @@ void SampleRunFast(uint32_t* row, int begin, int end, const Texture& texture, in
 }
 
 // Whether row j's centres lie between the quad's top and bottom edges.
+// A centre on a top edge is inside, on a bottom edge outside.
 bool RowInside(const Edges& edges, int j) {
   double yc = j + 0.5;
-  for (int k = 0; k < 4; ++k) {
-    if (edges.side[k] == Side::Top && yc < edges.y0[k]) return false;  // a centre on a top edge is inside ...
-    if (edges.side[k] == Side::Bottom && yc >= edges.y0[k]) return false;  // ... on a bottom edge outside
-  }
-  return true;
+  return yc >= edges.topLimit && yc < edges.bottomLimit;
 }
 
 // The pixels [begin, end) of row j whose centres lie inside the quad.
@@ -505,18 +506,20 @@ void DrawRows(const Surface& target, const Texture& texture, const Quad& quad, c
   }
 }
 
-}  // namespace
+// Where a quad lands on a target: its edges, the texel mapping of the pixel
+// centres and the rows it can touch.
+struct Placement {
+  Edges edges;
+  Mapping map;
+  int rowBegin;
+  int rowEnd;
+};
 
-uint32_t Quantise565(uint32_t pixel) {
-  return (pixel & 0xFF000000u) | (uint32_t{kQuantise.five[(pixel >> 16) & 0xFF]} << 16) |
-         (uint32_t{kQuantise.six[(pixel >> 8) & 0xFF]} << 8) | kQuantise.five[pixel & 0xFF];
-}
-
-void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, uint32_t tint, Paths paths) {
-  if (!target.pixels || !texture.texels || texture.width <= 0 || texture.height <= 0) return;
-  if (quad.srcWidth <= 0 || quad.srcHeight <= 0) return;
-  // A tint of alpha 0 makes every sample transparent: nothing changes.
-  if ((tint >> 24) == 0) return;
+// False for a quad that draws nothing on a target of that size: an empty
+// source or texture, a degenerate or off-target placement.
+bool Place(int targetWidth, int targetHeight, const Texture& texture, const Quad& quad, Placement* placement) {
+  if (!texture.texels || texture.width <= 0 || texture.height <= 0) return false;
+  if (quad.srcWidth <= 0 || quad.srcHeight <= 0) return false;
 
   double cosine = std::cos(static_cast<double>(quad.angle));
   double sine = std::sin(static_cast<double>(quad.angle));
@@ -527,29 +530,36 @@ void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, u
   double ox = -cosine * centreX - sine * centreY + centreX + quad.translateX;
   double oy = sine * centreX - cosine * centreY + centreY + quad.translateY;
   double det = m00 * m11 - m01 * m10;
-  if (!std::isfinite(det) || det == 0 || !std::isfinite(ox) || !std::isfinite(oy)) return;
+  if (!std::isfinite(det) || det == 0 || !std::isfinite(ox) || !std::isfinite(oy)) return false;
 
   double w = quad.srcWidth, h = quad.srcHeight;
   double cornerX[4] = {ox, m00 * w + ox, m00 * w + m01 * h + ox, m01 * h + ox};
   double cornerY[4] = {oy, m10 * w + oy, m10 * w + m11 * h + oy, m11 * h + oy};
   double minY = *std::min_element(cornerY, cornerY + 4), maxY = *std::max_element(cornerY, cornerY + 4);
   double minX = *std::min_element(cornerX, cornerX + 4), maxX = *std::max_element(cornerX, cornerX + 4);
-  if (maxX <= 0 || maxY <= 0 || minX >= target.width || minY >= target.height) return;
+  if (maxX <= 0 || maxY <= 0 || minX >= targetWidth || minY >= targetHeight) return false;
 
   double middleX = (cornerX[0] + cornerX[2]) / 2, middleY = (cornerY[0] + cornerY[2]) / 2;
-  Edges edges;
+  Edges& edges = placement->edges;
+  edges.topLimit = -HUGE_VAL;
+  edges.bottomLimit = HUGE_VAL;
   for (int k = 0; k < 4; ++k) {
     int next = (k + 1) % 4;
     double dx = cornerX[next] - cornerX[k];
     double dy = cornerY[next] - cornerY[k];
     // Which side of the edge the quad's middle lies on.
     double inside = dx * (middleY - cornerY[k]) - dy * (middleX - cornerX[k]);
-    if (inside == 0 || !std::isfinite(inside)) return;
+    if (inside == 0 || !std::isfinite(inside)) return false;
     edges.x0[k] = cornerX[k];
     edges.y0[k] = cornerY[k];
     if (dy == 0) {
       edges.side[k] = middleY > cornerY[k] ? Side::Top : Side::Bottom;
       edges.slope[k] = 0;
+      if (edges.side[k] == Side::Top) {
+        edges.topLimit = std::max(edges.topLimit, cornerY[k]);
+      } else {
+        edges.bottomLimit = std::min(edges.bottomLimit, cornerY[k]);
+      }
     } else {
       // The middle is right of an edge running down the screen when inside < 0.
       bool middleRight = (inside < 0) == (dy > 0);
@@ -566,12 +576,31 @@ void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, u
   if (!FitsFixed(sx, kMaxStep) || !FitsFixed(sy, kMaxStep) || !FitsFixed(rx, kMaxStep) ||
       !FitsFixed(ry, kMaxStep) || !FitsFixed(s00, kMaxTexel * 4) || !FitsFixed(r00, kMaxTexel * 4) ||
       std::fabs(static_cast<double>(quad.srcLeft)) + w >= kMaxTexel || std::fabs(static_cast<double>(quad.srcTop)) + h >= kMaxTexel) {
-    return;
+    return false;
   }
-  Mapping map{ToFixed(s00), ToFixed(sx), ToFixed(sy), ToFixed(r00), ToFixed(rx), ToFixed(ry)};
+  placement->map = Mapping{ToFixed(s00), ToFixed(sx), ToFixed(sy), ToFixed(r00), ToFixed(rx), ToFixed(ry)};
 
-  int rowBegin = static_cast<int>(std::max(0.0, std::floor(minY)));
-  int rowEnd = static_cast<int>(std::min<double>(target.height, std::ceil(maxY) + 1));
+  placement->rowBegin = static_cast<int>(std::max(0.0, std::floor(minY)));
+  placement->rowEnd = static_cast<int>(std::min<double>(targetHeight, std::ceil(maxY) + 1));
+  return true;
+}
+
+}  // namespace
+
+uint32_t Quantise565(uint32_t pixel) {
+  return (pixel & 0xFF000000u) | (uint32_t{kQuantise.five[(pixel >> 16) & 0xFF]} << 16) |
+         (uint32_t{kQuantise.six[(pixel >> 8) & 0xFF]} << 8) | kQuantise.five[pixel & 0xFF];
+}
+
+void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, uint32_t tint, Paths paths) {
+  if (!target.pixels) return;
+  // A tint of alpha 0 makes every sample transparent: nothing changes.
+  if ((tint >> 24) == 0) return;
+  Placement placement;
+  if (!Place(target.width, target.height, texture, quad, &placement)) return;
+  const Edges& edges = placement.edges;
+  const Mapping& map = placement.map;
+  int rowBegin = placement.rowBegin, rowEnd = placement.rowEnd;
   bool white = tint == 0xFFFFFFFFu;
   if (target.rgb565) {
     if (white) {
@@ -584,6 +613,22 @@ void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, u
   } else {
     DrawRows<false, false>(target, texture, quad, edges, map, rowBegin, rowEnd, tint, paths);
   }
+}
+
+bool ReplacesEveryPixel(int targetWidth, int targetHeight, const Texture& texture, const Quad& quad, uint32_t tint) {
+  Placement placement;
+  if (targetWidth <= 0 || targetHeight <= 0 || !Place(targetWidth, targetHeight, texture, quad, &placement)) {
+    return false;
+  }
+  // An opaque uniform source: every pixel it touches is stored as that colour.
+  uint32_t texel = 0;
+  if (!UniformSource(texture, quad, &texel) || (TintPixel(texel, tint) >> 24) != 255) return false;
+  // Upright sides give every row the same span; the rows inside form one run.
+  const Edges& edges = placement.edges;
+  int begin, end;
+  return UprightSides(edges) && placement.rowBegin == 0 && placement.rowEnd == targetHeight &&
+         RowInside(edges, 0) && RowInside(edges, targetHeight - 1) && RowSpan(edges, 0, targetWidth, &begin, &end) &&
+         begin == 0 && end == targetWidth;
 }
 
 void FillPixels(uint32_t* pixels, size_t count, uint32_t value) {

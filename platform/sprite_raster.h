@@ -98,6 +98,11 @@ enum class Paths {
 void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, uint32_t tint,
               Paths paths = Paths::Fastest);
 
+// True when DrawQuad on a target of that size would set every one of its
+// pixels to a value that does not depend on the old one (an opaque fill of
+// the whole target); false whenever that is not certain.
+bool ReplacesEveryPixel(int targetWidth, int targetHeight, const Texture& texture, const Quad& quad, uint32_t tint);
+
 // Blends `colour` over the rectangle; clipped.
 void FillRect(const Surface& target, int x, int y, int width, int height, uint32_t colour);
 
