@@ -72,6 +72,23 @@ struct Mapping {
   int64_t r00, rx, ry;
 };
 
+// Rounding of values far inside the 64-bit range (the callers bound them),
+// exactly as floor, ceil and llround round, without a library call.
+inline int64_t FloorWithin(double value) {
+  auto whole = static_cast<int64_t>(value);
+  return static_cast<double>(whole) > value ? whole - 1 : whole;
+}
+inline int64_t CeilWithin(double value) {
+  auto whole = static_cast<int64_t>(value);
+  return static_cast<double>(whole) < value ? whole + 1 : whole;
+}
+// Halves away from zero; value - whole is exact below 2^52.
+inline int64_t RoundWithin(double value) {
+  auto whole = static_cast<int64_t>(value);
+  double rest = value - static_cast<double>(whole);
+  return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
+}
+
 inline int ClampIndex(int64_t index, int size) {
   return static_cast<int>(std::clamp<int64_t>(index, 0, size - 1));
 }
@@ -552,15 +569,12 @@ RASTER_AVX2 void Avx2CopyRun(uint32_t* row, int begin, int end, const uint32_t* 
   Sse2CopyRun<Rgb565, WhiteTint>(row, i, end, source + (i - begin), tint);
 }
 
-// FilterPair on four points: P and Q in the low half, R and S in the high.
-RASTER_AVX2 inline __m128i FilterQuad(const uint32_t* p, const uint32_t* q, const uint32_t* r, const uint32_t* s,
-                                      ptrdiff_t width, __m256i weights) {
-  auto load = [](const uint32_t* texels) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels)); };
+// FilterPair's arithmetic on four points: `top` and `bottom` hold the
+// texels of P and Q in the low half and of R and S in the high half, as
+// FilterPair's `top` and `bottom` hold them; `weights` holds fx, fy of P and
+// Q in 32-bit lanes 0 and 1, of R and S in lanes 4 and 5.
+RASTER_AVX2 inline __m128i FilterQuad(__m256i top, __m256i bottom, __m256i weights) {
   __m256i zero = _mm256_setzero_si256();
-  __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(load(p), load(q))),
-                                        _mm_unpacklo_epi32(load(r), load(s)), 1);
-  __m256i bottom = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(load(p + width), load(q + width))),
-                                           _mm_unpacklo_epi32(load(r + width), load(s + width)), 1);
   __m256i topLeft = _mm256_unpacklo_epi8(top, zero), topRight = _mm256_unpackhi_epi8(top, zero);
   __m256i bottomLeft = _mm256_unpacklo_epi8(bottom, zero), bottomRight = _mm256_unpackhi_epi8(bottom, zero);
   weights = _mm256_unpacklo_epi16(weights, weights);
@@ -581,29 +595,39 @@ RASTER_AVX2 inline __m128i FilterQuad(const uint32_t* p, const uint32_t* q, cons
   return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
+// Inside the texture the coordinates are not negative, so that logical
+// shifts take their whole and fractional parts: four points at a time, each
+// point's two texels of a row gathered as one 64-bit load.
 RASTER_AVX2 void Avx2SampleSpan(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count,
                                 uint32_t* out) {
   if (!SpanInside(texture, s, r, sx, rx, count)) {
     Sse2SampleSpan(texture, s, r, sx, rx, count, out);
     return;
   }
-  const uint32_t* texels = texture.texels;
   const ptrdiff_t width = texture.width;
+  const auto* upperRows = reinterpret_cast<const long long*>(texture.texels);
+  const auto* lowerRows = reinterpret_cast<const long long*>(texture.texels + width);
+  __m256i sLanes = _mm256_setr_epi64x(s, s + sx, s + 2 * sx, s + 3 * sx);
+  __m256i rLanes = _mm256_setr_epi64x(r, r + rx, r + 2 * rx, r + 3 * rx);
+  __m256i sStep = _mm256_set1_epi64x(4 * sx), rStep = _mm256_set1_epi64x(4 * rx);
+  __m256i widthLanes = _mm256_set1_epi64x(width);
+  __m256i fractionMask = _mm256_set1_epi64x(0xFF);
   int k = 0;
   for (; k + 4 <= count; k += 4) {
-    const uint32_t* point[4];
-    uint32_t weights[4];
-    for (int n = 0; n < 4; ++n, s += sx, r += rx) {
-      point[n] = texels + (r >> kFractionBits) * width + (s >> kFractionBits);
-      weights[n] = Fractions(s, r);
-    }
-    __m256i weightLanes = _mm256_setr_epi32(static_cast<int>(weights[0]), static_cast<int>(weights[1]), 0, 0,
-                                            static_cast<int>(weights[2]), static_cast<int>(weights[3]), 0, 0);
-    __m128i quad = FilterQuad(point[0], point[1], point[2], point[3], width, weightLanes);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), quad);
+    __m256i index = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(rLanes, kFractionBits), widthLanes),
+                                     _mm256_srli_epi64(sLanes, kFractionBits));
+    // Each 64-bit lane c0, c1 of one point; FilterQuad takes P c0, Q c0, P c1, Q c1.
+    __m256i top = _mm256_shuffle_epi32(_mm256_i64gather_epi64(upperRows, index, 4), _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i bottom = _mm256_shuffle_epi32(_mm256_i64gather_epi64(lowerRows, index, 4), _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i fx = _mm256_and_si256(_mm256_srli_epi64(sLanes, 8), fractionMask);
+    __m256i fy = _mm256_and_si256(_mm256_srli_epi64(rLanes, 8), fractionMask);
+    __m256i weights = _mm256_shuffle_epi32(_mm256_or_si256(fx, _mm256_slli_epi64(fy, 16)), _MM_SHUFFLE(2, 2, 2, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), FilterQuad(top, bottom, weights));
+    sLanes = _mm256_add_epi64(sLanes, sStep);
+    rLanes = _mm256_add_epi64(rLanes, rStep);
   }
   _mm256_zeroupper();
-  if (k < count) Sse2SampleSpan(texture, s, r, sx, rx, count - k, out + k);
+  if (k < count) Sse2SampleSpan(texture, s + k * sx, r + k * rx, sx, rx, count - k, out + k);
 }
 
 RASTER_AVX2 void Avx2CoverageRun(uint32_t* row, int count, const uint8_t* coverage, uint32_t colour, bool rgb565) {
@@ -753,14 +777,15 @@ bool RowSpan(const Edges& edges, int j, int width, int* begin, int* end) {
   }
   if (!(left < right)) return false;
   // Centres i + 0.5 with left <= i + 0.5 < right.
-  *begin = static_cast<int>(std::ceil(left - 0.5));
-  *end = static_cast<int>(std::ceil(right - 0.5));
+  *begin = static_cast<int>(CeilWithin(left - 0.5));
+  *end = static_cast<int>(CeilWithin(right - 0.5));
   return *begin < *end;
 }
 
 bool FitsFixed(double value, double limit) { return std::isfinite(value) && std::fabs(value) < limit; }
 
-int64_t ToFixed(double value) { return std::llround(value * kFixedOne); }
+// llround of a value FitsFixed has bounded.
+int64_t ToFixed(double value) { return RoundWithin(value * kFixedOne); }
 
 // True when every texel the quad can sample is the same; *texel is that one.
 // Samples lie within half a texel around the source rectangle, so with their
@@ -879,8 +904,10 @@ bool Place(int targetWidth, int targetHeight, const Texture& texture, const Quad
   if (!texture.texels || texture.width <= 0 || texture.height <= 0) return false;
   if (quad.srcWidth <= 0 || quad.srcHeight <= 0) return false;
 
-  double cosine = std::cos(static_cast<double>(quad.angle));
-  double sine = std::sin(static_cast<double>(quad.angle));
+  // The cosine and sine of +0 are 1 and +0 exactly; most draws are not turned.
+  bool unturned = quad.angle == 0 && !std::signbit(quad.angle);
+  double cosine = unturned ? 1.0 : std::cos(static_cast<double>(quad.angle));
+  double sine = unturned ? 0.0 : std::sin(static_cast<double>(quad.angle));
   double scaleX = quad.scaleX, scaleY = quad.scaleY, centreX = quad.centreX, centreY = quad.centreY;
   // Screen point = m * (u, v) + o.
   double m00 = cosine * scaleX, m01 = sine * scaleY;
@@ -938,8 +965,9 @@ bool Place(int targetWidth, int targetHeight, const Texture& texture, const Quad
   }
   placement->map = Mapping{ToFixed(s00), ToFixed(sx), ToFixed(sy), ToFixed(r00), ToFixed(rx), ToFixed(ry)};
 
-  placement->rowBegin = static_cast<int>(std::max(0.0, std::floor(minY)));
-  placement->rowEnd = static_cast<int>(std::min<double>(targetHeight, std::ceil(maxY) + 1));
+  // floor(minY) and ceil(maxY) + 1 within [0, targetHeight]; minY < targetHeight and maxY > 0 here.
+  placement->rowBegin = static_cast<int>(FloorWithin(std::max(minY, 0.0)));
+  placement->rowEnd = static_cast<int>(std::min<int64_t>(targetHeight, CeilWithin(std::min<double>(maxY, targetHeight)) + 1));
   return true;
 }
 
