@@ -2,8 +2,6 @@
 #include "platform/recorder.h"
 #include "app/app.h"
 
-DisplayMode displayMode = Window640x480;
-
 namespace {
 
 // The outer size of a window with a client area of that size, in the style

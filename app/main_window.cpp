@@ -6,9 +6,6 @@
 #include "input/input.h"
 #include "world/random.h"
 
-HWND mainWindow = nullptr;
-bool appActive = false;
-
 namespace {
 
 // F1 steps forward through the modes, F2 back; the device is reset only

@@ -1,6 +1,6 @@
 #include "audio/music.h"
 
-#include "app/app.h"
+#include "shell/shell.h"
 #include "audio/sound.h"
 #include "platform/win32.h"
 

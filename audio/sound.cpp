@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/app.h"
+#include "shell/shell.h"
 #include "platform/recorder.h"
 #include "platform/win32.h"
 
@@ -64,6 +64,8 @@ bool LoadWaveFile(const char* fileName, int32_t slot) {
   chunk.ckid = mmioFOURCC('d', 'a', 't', 'a');
   if (mmioDescend(file, &chunk, &wave, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) return fail();
   const DWORD byteCount = chunk.cksize;
+  // A size no sound buffer can take is refused before its samples are read.
+  if (byteCount < DSBSIZE_MIN || byteCount > DSBSIZE_MAX) return fail();
   samples = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, byteCount));
   if (!samples) return fail();
   // A size beyond what one read can return is a short read as well.

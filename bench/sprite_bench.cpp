@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/sprite_raster.h"
-#include "platform/surface.h"
+#include "platform/raster/sprite_raster.h"
+#include "platform/d3d/surface.h"
 
 namespace {
 

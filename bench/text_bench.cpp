@@ -8,8 +8,8 @@
 
 #include "gfx/graphics.h"
 #include "gfx/text.h"
-#include "platform/font_engine.h"
-#include "platform/sjis.h"
+#include "platform/text/font_engine.h"
+#include "platform/text/sjis.h"
 
 namespace {
 

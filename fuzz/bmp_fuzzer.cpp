@@ -14,7 +14,7 @@
 
 #include "platform/d3dx9.h"
 #include "platform/direct3d9.h"
-#include "platform/software_device.h"
+#include "platform/d3d/software_device.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ flags=(-std=c++20 -g -O1 -Wall -Wextra -ffp-contract=off -I.
 
 sources=(
   fuzz/wav_fuzzer.cpp audio/sound.cpp
-  platform/mmio.cpp platform/data_folder.cpp platform/dsound.cpp platform/fault.cpp platform/recorder.cpp platform/sjis.cpp
+  platform/sound/mmio.cpp platform/win32/data_folder.cpp platform/sound/dsound.cpp platform/testing/fault.cpp platform/testing/recorder.cpp platform/text/sjis.cpp
   platform/headless/audio.cpp platform/headless/headless.cpp
 )
 clang++ "${flags[@]}" "${sources[@]}" -o "$out/wav_fuzzer"
@@ -26,12 +26,12 @@ clang++ "${flags[@]}" "${sources[@]}" -o "$out/wav_fuzzer"
 # and rasterizer that draw what it loads.
 bmp_sources=(
   fuzz/bmp_fuzzer.cpp
-  platform/d3dx9_texture.cpp platform/data_folder.cpp platform/d3dx9_sprite.cpp platform/direct3d9.cpp platform/sprite_raster.cpp
-  platform/surface.cpp platform/fault.cpp
+  platform/d3d/d3dx9_texture.cpp platform/d3d/bmp_reader.cpp platform/win32/data_folder.cpp platform/d3d/d3dx9_sprite.cpp platform/d3d/direct3d9.cpp platform/raster/sprite_raster.cpp
+  platform/d3d/surface.cpp platform/testing/fault.cpp
   platform/headless/headless_present.cpp platform/headless/headless.cpp
 )
-clang++ "${flags[@]}" $(pkg-config --cflags sdl2 libpng) "${bmp_sources[@]}" \
-  $(pkg-config --libs sdl2 libpng) -o "$out/bmp_fuzzer"
+clang++ "${flags[@]}" $(pkg-config --cflags libpng) "${bmp_sources[@]}" \
+  $(pkg-config --libs libpng) -o "$out/bmp_fuzzer"
 
 # Inputs are kept small so that the runs go to the chunk structure rather
 # than to copying samples.

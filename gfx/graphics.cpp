@@ -1,6 +1,6 @@
 #include "gfx/graphics.h"
 
-#include "app/app.h"
+#include "shell/shell.h"
 #include "gfx/text.h"
 #include "platform/recorder.h"
 

@@ -1,6 +1,6 @@
 #include "input/input.h"
 
-#include "app/app.h"
+#include "shell/shell.h"
 #include "platform/dinput8.h"
 #include "platform/win32.h"
 
@@ -12,7 +12,7 @@ IDirectInput8* directInput = nullptr;
 IDirectInputDevice8* keyboardDevice = nullptr;
 
 // The cursor position of the last successful read, used again when a read
-// fails.
+// fails; forgotten with the devices when the input is released.
 POINT lastCursor = {0, 0};
 
 constexpr int8_t kNoDirection = 5;
@@ -110,6 +110,7 @@ void UpdateInput(int32_t originX, int32_t originY) {
 }
 
 void ReleaseInput() {
+  lastCursor = POINT{0, 0};
   if (keyboardDevice) {
     keyboardDevice->Unacquire();
     keyboardDevice->Release();

@@ -55,6 +55,12 @@ void UseFolder(std::string folder);
 // `name` is relative, `name` itself otherwise.
 std::string Resolve(const char* name);
 
+// Opens the file for `name` (Resolve) for reading and returns its
+// descriptor, or -1 when it cannot be opened or is not a regular file: a
+// FIFO, a device or a folder is refused as a missing file is, and never
+// waited on (a FIFO without a writer would hold a blocking open for good).
+int OpenDataFile(const char* name);
+
 // The search for an entry point: writes the notes to standard error as
 // "PROGRAM: note" and uses the folder found. False when --data names no
 // readable folder; the program then ends with exit code 2.

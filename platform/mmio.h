@@ -65,7 +65,8 @@ static_assert(sizeof(WAVEFORMATEX) == 18);
 constexpr WORD WAVE_FORMAT_PCM = 1;
 
 // Opens `fileName` for reading (MMIO_READ, with or without MMIO_ALLOCBUF);
-// null when it cannot be opened.
+// null when it cannot be opened or is not a regular file (never waiting on
+// a FIFO).
 HMMIO mmioOpenA(const char* fileName, MMIOINFO* info, DWORD flags);
 MMRESULT mmioClose(HMMIO file, UINT flags);
 // Reads up to `count` bytes from the file position; returns the bytes read

@@ -13,6 +13,8 @@ namespace recorder {
 
 // Lines go to `output` (null: recording off).
 void SetOutput(std::FILE* output);
+// True once a line could not be written to the output (a full disk).
+bool OutputFailed();
 // Lines are appended to `lines` as well (null: none); for tests.
 void SetCapture(std::string* lines);
 bool Enabled();

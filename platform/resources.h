@@ -1,5 +1,6 @@
 // The program's resources, as the window manager finds them by id: dialog
-// templates and icon groups. The game's own resources are defined in res/.
+// templates and icon groups. The game's own are defined in res/ and handed
+// over by its entry points.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +51,18 @@ struct IconGroup {
   int imageCount;
 };
 
-// Provided by the program (res/); null when it has no resource of that id.
+// A program's resources, as its executable carries them.
+struct ModuleResources {
+  const DialogTemplate* const* dialogs;
+  int dialogCount;
+  const IconGroup* const* icons;
+  int iconCount;
+};
+
+// The program hands its resources to the system once, before its entry
+// point runs (the loader maps them with the executable); null forgets them.
+void SetModuleResources(const ModuleResources* resources);
+// Among them by id; null when there is none of that id.
 const DialogTemplate* FindDialogResource(int id);
 const IconGroup* FindIconResource(int id);
 // The icon the system shows for the program's windows that name none (its

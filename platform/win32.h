@@ -65,7 +65,6 @@ inline const char* MAKEINTRESOURCEA(uintptr_t id) { return reinterpret_cast<cons
 inline bool IS_INTRESOURCE(const char* name) { return reinterpret_cast<uintptr_t>(name) <= 0xFFFF; }
 
 inline WORD LOWORD(uintptr_t value) { return static_cast<WORD>(value & 0xFFFF); }
-inline WORD HIWORD(uintptr_t value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
 
 // ---- messages --------------------------------------------------------------
 constexpr UINT WM_CREATE = 0x0001;

@@ -1,10 +1,13 @@
 #include "replay/driver.h"
 
+#include <vector>
+
 #include "app/app.h"
-#include "input/input.h"
 #include "platform/headless/headless.h"
 #include "platform/recorder.h"
-#include "platform/window_manager.h"
+#include "platform/win32/window_manager.h"
+#include "replay/fresh_start.h"
+#include "res/resources.h"
 
 namespace replay {
 namespace {
@@ -13,6 +16,16 @@ namespace {
 struct Refusal {
   ScriptError error;
 };
+
+// Thrown between frames when what the run writes cannot be written.
+struct WriteFailure {
+  std::string message;
+};
+
+void StopIfOutputFailed() {
+  if (recorder::OutputFailed()) throw WriteFailure{"cannot write the trace"};
+  if (!headless::pictureWriteError.empty()) throw WriteFailure{headless::pictureWriteError};
+}
 
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
@@ -50,6 +63,7 @@ class Feeder {
         throw Refusal{ScriptError{lastLine_, "the application is left inactive with nothing left to do"}};
       }
       // Nothing is waiting and the application is active: the loop runs a frame now.
+      StopIfOutputFailed();
       headless::currentFrame = framesRun_;
       recorder::Frame(framesRun_);
       frameRan_ = true;
@@ -132,16 +146,27 @@ class Feeder {
   int lastLine_ = 0;
 };
 
+// The screen-mode dialog's clicks for a script's choice: that mode's radio
+// button and START (mode 2 leaves the radio buttons alone); -1 is EXIT.
+std::vector<int> DialogPressesFor(int mode) {
+  switch (mode) {
+    case -1:
+      return {kExitButtonId};
+    case 0:
+      return {kRadioFullScreenId, kStartButtonId};
+    case 1:
+      return {kRadioWindowId, kStartButtonId};
+    default:
+      return {kStartButtonId};
+  }
+}
+
 void StartAfresh(const Script& script, const RunOptions& options) {
-  wm::ResetWindowManager();
-  headless::ResetWorld();
+  SetModuleResources(&GameResources());
+  RestoreProgramStart();
   headless::calendarTime = script.seed;
-  headless::dialogChoice = script.mode;
+  headless::dialogPresses = DialogPressesFor(script.mode);
   headless::pngDirectory = options.pngDirectory;
-  displayMode = Window640x480;
-  mainWindow = nullptr;
-  appActive = false;
-  InputState = InputStateRecords{};
 }
 
 }  // namespace
@@ -151,13 +176,16 @@ RunResult RunScript(const Script& script, const RunOptions& options) {
   Feeder feeder(script, options);
   headless::beforePeek = [&feeder] { feeder.BeforePeek(); };
   headless::queueEmpty = [&feeder] { feeder.QueueEmpty(); };
-  RunResult result{false, ScriptError{0, ""}, 0};
+  RunResult result{false, ScriptError{0, ""}, 0, ""};
   try {
     result.exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOW);
+    StopIfOutputFailed();
     recorder::Exit(result.exitCode);
   } catch (const Refusal& refusal) {
     result.refused = true;
     result.error = refusal.error;
+  } catch (const WriteFailure& failure) {
+    result.writeError = failure.message;
   }
   headless::beforePeek = nullptr;
   headless::queueEmpty = nullptr;

@@ -23,10 +23,14 @@ struct RunResult {
   bool refused;       // the script could not go on; `error` says why
   ScriptError error;
   int exitCode;       // the program's exit code after a clean end
+  // What could not be written, and why ("cannot write ..."): the run stopped
+  // before the next frame, without the exit line. Empty when all was written.
+  std::string writeError;
 };
 
-// Starts the program afresh (window manager, scripted world, shell state),
-// runs it to its end and writes the closing `exit` line after a clean end.
+// Starts the program afresh, as a new process (RestoreProgramStart), runs it
+// to its end and writes the closing `exit` line after a clean end. A trace
+// output or a picture that cannot be written stops the run.
 RunResult RunScript(const Script& script, const RunOptions& options);
 
 // The state lines of --state for the frame just run.

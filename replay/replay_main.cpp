@@ -1,20 +1,21 @@
 // zorbena-replay [--state] [--png DIR] [--data DIR] SCRIPT|-
 // Runs the game headless from a replay script; the frame trace goes to
 // standard output. Exit status 2 for a wrong command line, an unreadable
-// data folder or a script that cannot be run.
+// data folder or a script that cannot be run; 1 when the trace or a picture
+// cannot be written.
 #include <getopt.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "platform/data_folder.h"
 #include "platform/recorder.h"
 #include "replay/driver.h"
+#include "replay/script_file.h"
 
 namespace {
 
@@ -39,6 +40,36 @@ int Refuse(const std::string& message) {
 }
 
 int Usage(const std::string& problem) { return Refuse(problem + " (see zorbena-replay --help)"); }
+
+int CannotWrite(const std::string& message) {
+  std::fprintf(stderr, "zorbena-replay: %s\n", message.c_str());
+  return 1;
+}
+
+// The trace goes to standard output through a stream of its own that keeps
+// the reason of the first failed write: stdio drops its buffer on a failure
+// and leaves no errno behind by the time the run looks.
+int traceWriteErrno = 0;
+
+ssize_t WriteTrace(void*, const char* bytes, size_t count) {
+  for (size_t done = 0; done < count;) {
+    ssize_t written = write(STDOUT_FILENO, bytes + done, count - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) {
+      if (traceWriteErrno == 0) traceWriteErrno = errno;
+      return -1;
+    }
+    done += static_cast<size_t>(written);
+  }
+  return static_cast<ssize_t>(count);
+}
+
+std::FILE* OpenTraceOutput() {
+  static char buffer[1 << 16];
+  std::FILE* trace = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, WriteTrace, nullptr, nullptr});
+  if (trace) std::setvbuf(trace, buffer, _IOFBF, sizeof buffer);
+  return trace;
+}
 
 }  // namespace
 
@@ -86,26 +117,22 @@ int main(int argc, char** argv) {
   const char* scriptPath = argv[optind];
   if (!datafolder::Locate("zorbena-replay", dataFolder)) return 2;
 
-  std::stringstream text;
-  if (std::strcmp(scriptPath, "-") == 0) {
-    text << std::cin.rdbuf();
-  } else {
-    std::ifstream file(scriptPath, std::ios::binary);
-    if (!file) return Refuse(std::string("cannot read ") + scriptPath);
-    text << file.rdbuf();
-  }
+  std::string text, problem;
+  if (!replay::ReadScriptFile(scriptPath, &text, &problem)) return Refuse(problem);
 
   replay::Script script;
   replay::ScriptError error;
-  if (!replay::ParseScript(text.str(), &script, &error)) {
+  if (!replay::ParseScript(text, &script, &error)) {
     return Refuse("line " + std::to_string(error.line) + ": " + error.message);
   }
-  static char outputBuffer[1 << 16];
-  std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-  recorder::SetOutput(stdout);
+  std::FILE* trace = OpenTraceOutput();
+  if (!trace) return CannotWrite(std::string("cannot write the trace: ") + std::strerror(errno));
+  recorder::SetOutput(trace);
   replay::RunResult result = replay::RunScript(script, runOptions);
   recorder::SetOutput(nullptr);
+  std::fclose(trace);
   if (result.refused) return Refuse("line " + std::to_string(result.error.line) + ": " + result.error.message);
-  std::fflush(stdout);
+  if (traceWriteErrno != 0) return CannotWrite(std::string("cannot write the trace: ") + std::strerror(traceWriteErrno));
+  if (!result.writeError.empty()) return CannotWrite(result.writeError);
   return 0;
 }

@@ -7,9 +7,10 @@ zorbena_packages=(
   fonts-ipafont-gothic
 )
 zorbena_test_packages=(
-  xvfb xdotool x11-utils x11-apps sox clang libclang-rt-14-dev python3 time
+  xvfb xdotool x11-utils x11-apps sox clang libclang-rt-14-dev python3 time libxdamage-dev
   desktop-file-utils appstream man-db
   debhelper dpkg-dev lintian
+  openbox pulseaudio pulseaudio-utils
 )
 
 zorbena_install() {

@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "platform/data_folder.h"
 #include "platform/sdl/sdl_start.h"
+#include "res/resources.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
 
   if (!StartSdlBackend()) return 1;
   char commandLine[] = "";
+  SetModuleResources(&GameResources());
   int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOW);
   StopSdlBackend();
   return exitCode;

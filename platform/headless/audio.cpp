@@ -1,7 +1,7 @@
 // The headless sound output: no device; every start of a sound is written
 // to headless::playedSounds as the number of its channel, which is the slot
 // number of the buffer the game made for that slot.
-#include "platform/audio_device.h"
+#include "platform/backend.h"
 #include "platform/headless/headless.h"
 
 namespace audio_device {

@@ -8,9 +8,10 @@ uint8_t keyboardState[256];
 POINT cursorClient;
 DeviceLoss deviceLoss = DeviceLoss::None;
 uint32_t calendarTime = 1;
-int dialogChoice = 2;
+std::vector<int> dialogPresses;
 std::vector<int> playedSounds;
 std::string pngDirectory;
+std::string pictureWriteError;
 int32_t currentFrame = -1;
 
 void ResetWorld() {
@@ -18,9 +19,10 @@ void ResetWorld() {
   cursorClient = POINT{0, 0};
   deviceLoss = DeviceLoss::None;
   calendarTime = 1;
-  dialogChoice = 2;
+  dialogPresses.clear();
   playedSounds.clear();
   pngDirectory.clear();
+  pictureWriteError.clear();
   currentFrame = -1;
 }
 

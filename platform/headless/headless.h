@@ -32,9 +32,9 @@ extern DeviceLoss deviceLoss;
 // The calendar time the program reads (the script's seed).
 extern uint32_t calendarTime;
 
-// The screen-mode dialog's scripted answer: 0, 1 or 2 picks that mode and
-// presses START (2 leaves the radio buttons untouched); -1 presses EXIT.
-extern int dialogChoice;
+// The controls a modal dialog's user clicks, by id, in order; a dialog that
+// they do not end was never answered.
+extern std::vector<int> dialogPresses;
 
 // Sounds started through the sound buffers, in order (not the trace: what
 // reached the "speaker"), each by its buffer's mixer channel. Buffers take
@@ -47,6 +47,9 @@ extern int32_t currentFrame;
 
 // Directory for one PNG per presented frame (empty: none).
 extern std::string pngDirectory;
+// The first picture that could not be written, as "cannot write PATH:
+// REASON" (empty: none); no picture is written after it.
+extern std::string pictureWriteError;
 
 // The replay driver's hooks into the message loop (empty: none):
 // `beforePeek` runs at the start of every PeekMessageA, `queueEmpty` when
@@ -54,7 +57,9 @@ extern std::string pngDirectory;
 extern std::function<void()> beforePeek;
 extern std::function<void()> queueEmpty;
 
-// Restores every value above to its start-of-program default.
+// Restores every value above except the two hooks to its start-of-program
+// default; the hooks belong to whoever set them (the replay driver sets them
+// for a run and clears them after it).
 void ResetWorld();
 
 }  // namespace headless

@@ -3,7 +3,8 @@
 // injection); the scripted device loss (headless::deviceLoss) decides the
 // cooperative level; a successful present is counted; when
 // headless::pngDirectory is set, every present writes the back buffer's
-// colours as DIR/frame-NNNNNN.png (headless::currentFrame, six digits).
+// colours as DIR/frame-NNNNNN.png (headless::currentFrame, six digits),
+// until a picture cannot be written (headless::pictureWriteError).
 #include <png.h>
 
 #include <cstdio>
@@ -12,7 +13,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_present.h"
-#include "platform/presenter.h"
+#include "platform/backend.h"
 
 namespace headless {
 int64_t presentedFrames = 0;
@@ -44,7 +45,7 @@ void WritePng(const Surface& backBuffer) {
   image.height = static_cast<png_uint_32>(backBuffer.height);
   image.format = PNG_FORMAT_RGB;
   if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-    std::fprintf(stderr, "zorbena: cannot write %s: %s\n", path.c_str(), image.message);
+    headless::pictureWriteError = "cannot write " + path + ": " + image.message;
   }
   png_image_free(&image);
 }
@@ -79,7 +80,7 @@ HRESULT Reset(Presenter*, const D3DPRESENT_PARAMETERS&) {
 // Every frame's picture is written, also while the device is lost: drawing
 // goes on then, only the presentation fails.
 HRESULT Present(Presenter*, const Surface& backBuffer) {
-  if (!headless::pngDirectory.empty()) WritePng(backBuffer);
+  if (!headless::pngDirectory.empty() && headless::pictureWriteError.empty()) WritePng(backBuffer);
   if (headless::deviceLoss != headless::DeviceLoss::None) return D3DERR_DEVICELOST;
   ++headless::presentedFrames;
   return D3D_OK;

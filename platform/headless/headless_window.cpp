@@ -1,10 +1,13 @@
 // The headless backend's windowing: windows exist only as records on a
 // desktop of fixed size, the cursor and the clock are the script's, the
-// replay driver feeds the message queue, and the screen-mode dialog answers
-// from headless::dialogChoice.
-#include "platform/dialog_manager.h"
+// replay driver feeds the message queue, and a modal dialog is answered by
+// the clicks of headless::dialogPresses.
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/win32/dialog_manager.h"
 #include "platform/headless/headless.h"
-#include "platform/window_manager.h"
+#include "platform/win32/window_manager.h"
 
 namespace headless {
 
@@ -27,10 +30,17 @@ void PumpEvents() {
   if (headless::queueEmpty) headless::queueEmpty();
 }
 
+// A script may put the cursor at any 32-bit client position: a screen
+// position beyond the 32-bit range stays at its end, still on the same side
+// of the window and, less the client origin, still far beyond the screen's
+// edge the game clamps to.
 bool CursorScreenPosition(POINT* point) {
   POINT origin{0, 0};
   if (HWND window = wm::MainWindow()) origin = wm::ClientOrigin(window);
-  *point = POINT{origin.x + headless::cursorClient.x, origin.y + headless::cursorClient.y};
+  auto onScreen = [](LONG start, LONG offset) {
+    return static_cast<LONG>(std::clamp<int64_t>(int64_t{start} + offset, INT32_MIN, INT32_MAX));
+  };
+  *point = POINT{onScreen(origin.x, headless::cursorClient.x), onScreen(origin.y, headless::cursorClient.y)};
   return true;
 }
 
@@ -41,28 +51,10 @@ void ShowMessageBox(const char*, const char*) {}
 // The 9-point dialog font at 96 dpi: a 12-pixel cell, 6 pixels average width.
 DialogBaseUnits DialogUnitsFor(const DialogTemplate&) { return DialogBaseUnits{6, 12}; }
 
-// The scripted answer: 1 clicks 1002, 0 clicks 1003, 2 leaves the radio
-// buttons alone, then START (1006); -1 presses EXIT (1005). A dialog whose
-// procedure does not end on those clicks was never answered: -1.
 bool RunModalDialog(DialogState& dialog) {
-  auto click = [&](int id) {
-    if (!dialog.ended) dialogs::Click(dialog, dialogs::IndexOfId(dialog, id));
-  };
-  switch (headless::dialogChoice) {
-    case -1:
-      click(1005);
-      break;
-    case 0:
-      click(1003);
-      click(1006);
-      break;
-    case 1:
-      click(1002);
-      click(1006);
-      break;
-    default:
-      click(1006);
-      break;
+  for (int id : headless::dialogPresses) {
+    if (dialog.ended) break;
+    dialogs::Click(dialog, dialogs::IndexOfId(dialog, id));
   }
   return dialog.ended;
 }

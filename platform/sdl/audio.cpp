@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/audio_device.h"
+#include "platform/backend.h"
 
 namespace audio_device {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/keyboard_source.h"
+#include "platform/backend.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include <vector>
 
-#include "platform/dialog_manager.h"
-#include "platform/dialog_paint.h"
+#include "platform/win32/dialog_manager.h"
+#include "platform/win32/dialog_paint.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/sdl_window_end.h"
-#include "platform/sjis.h"
-#include "platform/window_manager.h"
+#include "platform/text/sjis.h"
+#include "platform/win32/window_manager.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Message boxes as SDL's simple message box, texts decoded from Shift-JIS.
 #include <SDL.h>
 
-#include "platform/sjis.h"
-#include "platform/window_manager.h"
+#include "platform/text/sjis.h"
+#include "platform/win32/window_manager.h"
 
 namespace backend {
 

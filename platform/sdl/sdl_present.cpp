@@ -12,10 +12,12 @@
 // - HAL with hardware vertex processing: an accelerated renderer with vsync
 //   when the display runs at 60 Hz (59 to 61), else without;
 // - HAL with software vertex processing: an accelerated renderer without vsync;
-// - REF: SDL's software renderer.
+// - REF: the processor draws into the window's surface, as it does for a
+//   HAL device whose accelerated renderer is itself a software rasterizer
+//   (window_surface.h).
 // Without vsync (or when the renderer refuses it) each present waits for the
-// next absolute 1/60 s deadline on the performance counter: it sleeps most of
-// the way and spins the last millisecond.
+// next absolute 1/60 s deadline on the performance counter: it sleeps to
+// 200 us before it and spins the rest.
 //
 // A full-screen device (Windowed false) puts the window in desktop full
 // screen. It is lost from the moment its window loses the input focus until
@@ -24,11 +26,29 @@
 // not the game reads its messages. A window that has not had the focus yet
 // (the window manager has not answered) is not lost.
 #include <SDL.h>
+#include <time.h>
 
-#include "platform/presenter.h"
+#include "platform/backend.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/window_surface.h"
 #include "platform/sdl/x11_window.h"
+
+namespace {
+
+constexpr int kFramePictureWidth = 320;
+constexpr int kFramePictureHeight = 240;
+
+}  // namespace
+
+SDL_Rect SdlPictureRect(int width, int height) {
+  if (width * kFramePictureHeight > height * kFramePictureWidth) {
+    int fitted = height * kFramePictureWidth / kFramePictureHeight;
+    return SDL_Rect{(width - fitted) / 2, 0, fitted, height};
+  }
+  int fitted = width * kFramePictureHeight / kFramePictureWidth;
+  return SDL_Rect{0, (height - fitted) / 2, width, fitted};
+}
 
 namespace presenter {
 
@@ -38,6 +58,10 @@ struct Presenter {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* picture = nullptr;
+  // Drawing by the processor into the window's surface instead of the
+  // renderer, which is then null.
+  bool intoSurface = false;
+  WindowSurfacePicture surfacePicture;
   // The picture at a whole-number scale, for a smooth scale to the rest;
   // made when a scale that is not a whole number is first needed.
   SDL_Texture* prescaled = nullptr;
@@ -57,6 +81,7 @@ namespace {
 constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 240;
 constexpr uint64_t kFramesPerSecond = 60;
+constexpr uint64_t kSpinMicroseconds = 200;
 
 // The one device being shown (the game has one device at a time).
 Presenter* shown = nullptr;
@@ -67,16 +92,6 @@ bool DisplayRunsAt60Hz(SDL_Window* window) {
   return mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
 }
 
-// The 4:3 rectangle centred in an area of that size: its whole width or its
-// whole height.
-SDL_Rect PictureRect(int width, int height) {
-  if (width * kPictureHeight > height * kPictureWidth) {
-    int fitted = height * kPictureWidth / kPictureHeight;
-    return SDL_Rect{(width - fitted) / 2, 0, fitted, height};
-  }
-  int fitted = width * kPictureHeight / kPictureWidth;
-  return SDL_Rect{0, (height - fitted) / 2, width, fitted};
-}
 
 void ApplyFullScreen(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
   bool fullScreen = !params.Windowed;
@@ -110,6 +125,8 @@ void RestartDeadlines(Presenter* presenter) {
   presenter->deadlineFrame = 0;
 }
 
+// Sleeps to within kSpinMicroseconds of the deadline (a sleep wakes up to
+// about 100 us late here), then spins the rest for precision.
 void WaitForNextDeadline(Presenter* presenter) {
   uint64_t frequency = SDL_GetPerformanceFrequency();
   uint64_t frame = frequency / kFramesPerSecond;
@@ -122,21 +139,21 @@ void WaitForNextDeadline(Presenter* presenter) {
     RestartDeadlines(presenter);
     return;
   }
-  while (now < deadline) {
-    uint64_t remainingMicroseconds = (deadline - now) * 1000000 / frequency;
-    if (remainingMicroseconds > 2000) SDL_Delay(static_cast<Uint32>((remainingMicroseconds - 1000) / 1000));
-    now = SDL_GetPerformanceCounter();
+  if (now >= deadline) return;
+  uint64_t spin = frequency * kSpinMicroseconds / 1000000;
+  if (deadline - now > spin) {
+    uint64_t sleepNanoseconds = (deadline - now - spin) * 1000000000 / frequency;
+    timespec pause{static_cast<time_t>(sleepNanoseconds / 1000000000), static_cast<long>(sleepNanoseconds % 1000000000)};
+    nanosleep(&pause, nullptr);
+  }
+  while (SDL_GetPerformanceCounter() < deadline) {
   }
 }
 
-SDL_Renderer* CreateRenderer(SDL_Window* window, D3DDEVTYPE type, DWORD behaviourFlags, bool* vsync) {
-  Uint32 flags = SDL_RENDERER_SOFTWARE;
-  bool wantVsync = false;
-  if (type == D3DDEVTYPE_HAL) {
-    flags = SDL_RENDERER_ACCELERATED;
-    wantVsync = (behaviourFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING) && DisplayRunsAt60Hz(window);
-    if (wantVsync) flags |= SDL_RENDERER_PRESENTVSYNC;
-  }
+SDL_Renderer* CreateRenderer(SDL_Window* window, DWORD behaviourFlags, bool* vsync) {
+  Uint32 flags = SDL_RENDERER_ACCELERATED;
+  bool wantVsync = (behaviourFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING) && DisplayRunsAt60Hz(window);
+  if (wantVsync) flags |= SDL_RENDERER_PRESENTVSYNC;
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, flags);
   if (!renderer) return nullptr;
@@ -161,9 +178,13 @@ SDL_Texture* Prescaled(Presenter* presenter, int scale) {
 }
 
 void Draw(Presenter* presenter) {
+  if (presenter->intoSurface) {
+    DrawIntoWindowSurface(presenter->window, &presenter->surfacePicture);
+    return;
+  }
   int width = 0, height = 0;
   if (SDL_GetRendererOutputSize(presenter->renderer, &width, &height) != 0) return;
-  SDL_Rect target = PictureRect(width, height);
+  SDL_Rect target = SdlPictureRect(width, height);
   SDL_SetRenderDrawColor(presenter->renderer, 0, 0, 0, 255);
   SDL_RenderClear(presenter->renderer);
   int scale = target.w / kPictureWidth;
@@ -194,21 +215,37 @@ Presenter* Open(HWND window, D3DDEVTYPE type, DWORD behaviourFlags, const D3DPRE
   SDL_Window* sdlWindow = SdlWindowOf(window);
   if (!sdlWindow || shown) return nullptr;
   bool vsync = false;
-  SDL_Renderer* renderer = CreateRenderer(sdlWindow, type, behaviourFlags, &vsync);
-  if (!renderer) return nullptr;
-  SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                           kPictureWidth, kPictureHeight);
-  if (!picture) {
-    SDL_DestroyRenderer(renderer);
-    return nullptr;
+  SDL_Renderer* renderer = nullptr;
+  // The reference device draws into the window's surface; so does a hardware
+  // one whose renderer turns out to rasterize in software.
+  bool intoSurface = type != D3DDEVTYPE_HAL;
+  if (!intoSurface) {
+    renderer = CreateRenderer(sdlWindow, behaviourFlags, &vsync);
+    if (!renderer) return nullptr;
+    if (RendersInSoftware(renderer)) {
+      SDL_DestroyRenderer(renderer);
+      renderer = nullptr;
+      intoSurface = true;
+      vsync = false;
+    }
   }
-  // The back buffer's alpha byte means nothing: the picture is opaque.
-  SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
+  SDL_Texture* picture = nullptr;
+  if (renderer) {
+    picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
+                                kPictureHeight);
+    if (!picture) {
+      SDL_DestroyRenderer(renderer);
+      return nullptr;
+    }
+    // The back buffer's alpha byte means nothing: the picture is opaque.
+    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
+  }
   auto* presenter = new Presenter;
   presenter->window = sdlWindow;
   presenter->renderer = renderer;
   presenter->picture = picture;
+  presenter->intoSurface = intoSurface;
   presenter->vsync = vsync;
   presenter->hadFocus = FocusedNow(sdlWindow);
   ApplyFullScreen(presenter, params);
@@ -250,7 +287,11 @@ HRESULT Present(Presenter* presenter, const Surface& backBuffer) {
     WaitForNextDeadline(presenter);
     return D3DERR_DEVICELOST;
   }
-  SDL_UpdateTexture(presenter->picture, nullptr, backBuffer.pixels, backBuffer.pitch * 4);
+  if (presenter->intoSurface) {
+    TakePicture(&presenter->surfacePicture, backBuffer.pixels, backBuffer.pitch);
+  } else {
+    SDL_UpdateTexture(presenter->picture, nullptr, backBuffer.pixels, backBuffer.pitch * 4);
+  }
   presenter->hasPicture = true;
   Draw(presenter);
   if (!presenter->vsync) WaitForNextDeadline(presenter);
@@ -260,8 +301,9 @@ HRESULT Present(Presenter* presenter, const Surface& backBuffer) {
 void Close(Presenter* presenter) {
   if (!presenter) return;
   if (presenter->prescaled) SDL_DestroyTexture(presenter->prescaled);
-  SDL_DestroyTexture(presenter->picture);
-  SDL_DestroyRenderer(presenter->renderer);
+  if (presenter->picture) SDL_DestroyTexture(presenter->picture);
+  if (presenter->renderer) SDL_DestroyRenderer(presenter->renderer);
+  ReleaseWindowSurfacePicture(&presenter->surfacePicture);
   if (shown == presenter) shown = nullptr;
   if (presenter->fullScreen) {
     presenter->fullScreen = false;
@@ -281,7 +323,7 @@ bool SdlPresentationViewport(SDL_Window* window, SDL_Rect* viewport) {
   SDL_GetWindowSize(window, &width, &height);
   *viewport = SDL_Rect{0, 0, width, height};
   if (!SdlShowsFullScreen(window)) return false;
-  *viewport = presenter::PictureRect(width, height);
+  *viewport = SdlPictureRect(width, height);
   return true;
 }
 

@@ -5,6 +5,10 @@
 
 #include <SDL.h>
 
+// The 4:3 rectangle the 320 x 240 picture fills, centred, in an area of that
+// size: its whole width or its whole height.
+SDL_Rect SdlPictureRect(int width, int height);
+
 // True while a full-screen device shows `window`: its placement then belongs
 // to the presenter, and the window's record is applied when it leaves.
 bool SdlShowsFullScreen(SDL_Window* window);

@@ -4,6 +4,7 @@
 // A window the user drags keeps its record's placement: the cursor is read
 // relative to the SDL window and put at the record's client origin, so the
 // game's client-relative mouse stays right wherever the window is.
+#include "platform/backend.h"
 #include "platform/sdl/sdl_window.h"
 
 #include <cstdio>
@@ -17,9 +18,9 @@
 #include "platform/sdl/sdl_start.h"
 #include "platform/sdl/sdl_window_end.h"
 #include "platform/sdl/x11_window.h"
-#include "platform/sjis.h"
-#include "platform/window_classes.h"
-#include "platform/window_manager.h"
+#include "platform/text/sjis.h"
+#include "platform/win32/window_classes.h"
+#include "platform/win32/window_manager.h"
 
 namespace {
 

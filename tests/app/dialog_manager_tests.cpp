@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/app.h"
-#include "platform/dialog_manager.h"
-#include "platform/dialog_paint.h"
-#include "platform/fault.h"
+#include "platform/win32/dialog_manager.h"
+#include "platform/win32/dialog_paint.h"
+#include "platform/testing/fault.h"
 #include "platform/headless/headless.h"
-#include "platform/window_manager.h"
+#include "platform/win32/window_manager.h"
 
 namespace {
 
@@ -237,7 +237,7 @@ TEST(DialogBoxParam, FailuresReturnMinusOne) {
   fault::Fail("DialogBoxParamA", 1);
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kScreenModeDialogId), nullptr, ScreenModeDialogProc, 0), -1);
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(999), nullptr, ScreenModeDialogProc, 0), -1);
-  headless::dialogChoice = 1;
+  headless::dialogPresses = {kRadioWindowId, kStartButtonId};
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kScreenModeDialogId), nullptr, ScreenModeDialogProc, 0),
             kStartButtonId);
   EXPECT_EQ(displayMode, Window320x240);

@@ -10,7 +10,7 @@
 #include "audio/sound.h"
 #include "gfx/graphics.h"
 #include "input/input.h"
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "platform/recorder.h"
 #include "replay/driver.h"
 

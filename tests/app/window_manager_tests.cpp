@@ -7,8 +7,8 @@
 
 #include "platform/headless/headless.h"
 #include "platform/recorder.h"
-#include "platform/sjis.h"
-#include "platform/window_manager.h"
+#include "platform/text/sjis.h"
+#include "platform/win32/window_manager.h"
 
 namespace {
 

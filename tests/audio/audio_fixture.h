@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,10 +13,11 @@
 #include "app/app.h"
 #include "audio/music.h"
 #include "audio/sound.h"
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "platform/headless/headless.h"
 #include "platform/recorder.h"
 #include "platform/win32.h"
+#include "tests/scratch_folder.h"
 
 inline LRESULT AudioTestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
@@ -77,16 +77,13 @@ class AudioTest : public ::testing::Test {
     DestroyWindow(mainWindow);
     mainWindow = nullptr;
     CoUninitialize();
-    for (const std::string& path : written_) std::remove(path.c_str());
     fault::ClearAll();
     headless::ResetWorld();
   }
 
   std::string WriteFile(const std::string& name, const std::string& bytes) {
-    // Named by process as well: ctest runs the tests side by side.
-    std::string path = ::testing::TempDir() + "zorbena_audio_" + std::to_string(getpid()) + "_" + name;
+    std::string path = scratch_.File(name);
     std::ofstream(path, std::ios::binary) << bytes;
-    written_.push_back(path);
     return path;
   }
 
@@ -107,6 +104,6 @@ class AudioTest : public ::testing::Test {
     return contents;
   }
 
- private:
-  std::vector<std::string> written_;
+ protected:
+  ScratchFolder scratch_;
 };

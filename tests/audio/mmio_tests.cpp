@@ -1,13 +1,15 @@
 // The RIFF reader under the multimedia file calls: chunk search inside the
 // parent, padding, and reads bounded by the file.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/mmio.h"
 #include "tests/audio/audio_fixture.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -19,12 +21,11 @@ class MmioTest : public ::testing::Test {
  protected:
   void TearDown() override {
     if (file_) mmioClose(file_, 0);
-    if (!path_.empty()) std::remove(path_.c_str());
   }
   void Open(const std::string& name, const std::string& bytes) {
-    path_ = ::testing::TempDir() + "zorbena_mmio_" + std::to_string(getpid()) + "_" + name;
-    std::ofstream(path_, std::ios::binary) << bytes;
-    file_ = mmioOpenA(path_.c_str(), nullptr, MMIO_ALLOCBUF | MMIO_READ);
+    std::string path = scratch_.File(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    file_ = mmioOpenA(path.c_str(), nullptr, MMIO_ALLOCBUF | MMIO_READ);
     ASSERT_NE(file_, nullptr);
   }
   MMRESULT DescendRiff(MMCKINFO& riff) {
@@ -37,8 +38,8 @@ class MmioTest : public ::testing::Test {
     chunk.ckid = id;
     return mmioDescend(file_, &chunk, &parent, MMIO_FINDCHUNK);
   }
+  ScratchFolder scratch_;
   HMMIO file_ = nullptr;
-  std::string path_;
 };
 
 TEST_F(MmioTest, DescendsIntoTheFormAndItsChunks) {
@@ -132,10 +133,26 @@ TEST_F(MmioTest, NegativeCountIsAnError) {
 }
 
 TEST(MmioOpen, RefusesWhatItCannotRead) {
+  ScratchFolder scratch;
   EXPECT_EQ(mmioOpenA("res/no-such-file.wav", nullptr, MMIO_READ), nullptr);
-  EXPECT_EQ(mmioOpenA(::testing::TempDir().c_str(), nullptr, MMIO_READ), nullptr) << "a directory";
+  EXPECT_EQ(mmioOpenA(scratch.Path().c_str(), nullptr, MMIO_READ), nullptr) << "a directory";
   EXPECT_EQ(mmioOpenA(nullptr, nullptr, MMIO_READ), nullptr);
   EXPECT_EQ(mmioClose(nullptr, 0), MMSYSERR_INVALHANDLE);
+}
+
+// A data file that is not a regular file is refused as a missing one is,
+// without waiting: opening a FIFO that has no writer would block for good.
+TEST(MmioOpen, RefusesAnythingButARegularFileAtOnce) {
+  ScratchFolder scratch;
+  const std::string fifo = scratch.File("fifo.wav");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string linkToFifo = scratch.File("link.wav");
+  std::filesystem::create_symlink(fifo, linkToFifo);
+  const std::string folder = scratch.File("folder.wav");
+  std::filesystem::create_directory(folder);
+  for (const std::string& path : {fifo, linkToFifo, folder, std::string("/dev/zero")}) {
+    EXPECT_EQ(mmioOpenA(path.c_str(), nullptr, MMIO_READ), nullptr) << path;
+  }
 }
 
 }  // namespace

@@ -81,9 +81,37 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"Stereo24Bit", Riff("WAVE", Fmt(1, 2, 44100, 24) + Chunk("data", Samples(66)))}),
     [](const auto& info) { return info.param.name; });
 
+// A "data" chunk whose size no sound buffer can take is refused before any
+// memory is asked for: a gigabyte claimed by a valid header costs nothing.
+// The file holds only the headers; an injected allocation failure shows
+// whether the loader went as far as asking for the samples' memory.
+TEST_F(AudioTest, SizesNoBufferCanTakeAreRefusedBeforeTheSamplesAreRead) {
+  struct Case {
+    DWORD dataSize;
+    bool askedForMemory;
+  };
+  const Case cases[] = {
+      {0x40000000, false},        // a gigabyte
+      {DSBSIZE_MAX + 1, false},   // just beyond the largest buffer
+      {0xFFFFFFFF, false},
+      {DSBSIZE_MIN - 1, false},   // below the smallest buffer
+      {DSBSIZE_MAX, true},        // the largest buffer: read, and found short
+      {DSBSIZE_MIN, true},
+  };
+  for (const Case& c : cases) {
+    const uint32_t riffSize = static_cast<uint32_t>(std::min<uint64_t>(36 + uint64_t{c.dataSize}, 0xFFFFFFFF));
+    const std::string headers = "RIFF" + U32(riffSize) + "WAVE" + Fmt() + "data" + U32(c.dataSize);
+    fault::Fail("GlobalAlloc", 1);
+    EXPECT_FALSE(LoadSoundEffect(WriteFile("claims.wav", headers).c_str(), 3)) << c.dataSize;
+    EXPECT_EQ(SoundSlots[3], nullptr);
+    EXPECT_EQ(!fault::ShouldFail("GlobalAlloc"), c.askedForMemory) << c.dataSize;
+    fault::ClearAll();
+  }
+}
+
 TEST_F(AudioTest, MissingFileLeavesTheSlotEmpty) {
   EXPECT_FALSE(LoadSoundEffect("res/no-such-sound.wav", 4));
-  EXPECT_FALSE(LoadSoundEffect(::testing::TempDir().c_str(), 4)) << "a directory";
+  EXPECT_FALSE(LoadSoundEffect(scratch_.Path().c_str(), 4)) << "a directory";
   EXPECT_EQ(SoundSlots[4], nullptr);
 }
 

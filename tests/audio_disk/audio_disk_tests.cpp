@@ -1,11 +1,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -14,6 +12,7 @@
 
 #include "app/app.h"
 #include "audio/sound.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -51,7 +50,6 @@ Recording PlayToDisk(const std::string& path, int slot, int plays) {
 
   std::ifstream file(path, std::ios::binary);
   std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  std::remove(path.c_str());
   recording.samples.resize(bytes.size() / 2);
   std::copy_n(bytes.data(), recording.samples.size() * 2, reinterpret_cast<char*>(recording.samples.data()));
   return recording;
@@ -91,12 +89,9 @@ Loudness Measure(const Recording& recording) {
   return loudness;
 }
 
-std::string TempFile(const char* name) {
-  return ::testing::TempDir() + "zorbena_disk_" + std::to_string(getpid()) + "_" + name;
-}
-
 TEST(DiskAudio, SlotThreeIsHeardForAboutTheLengthOfItsSound) {
-  Recording recording = PlayToDisk(TempFile("once.raw"), 3, 1);
+  ScratchFolder scratch;
+  Recording recording = PlayToDisk(scratch.File("once.raw"), 3, 1);
   ASSERT_GT(recording.rate, 0) << "the disk driver did not open";
   Loudness loudness = Measure(recording);
   const double seconds = WaveSeconds("res/gon4.wav");
@@ -106,8 +101,9 @@ TEST(DiskAudio, SlotThreeIsHeardForAboutTheLengthOfItsSound) {
 }
 
 TEST(DiskAudio, PlayingASlotAgainRestartsItInsteadOfAddingASecondSound) {
-  Loudness once = Measure(PlayToDisk(TempFile("single.raw"), 3, 1));
-  Loudness twice = Measure(PlayToDisk(TempFile("double.raw"), 3, 2));
+  ScratchFolder scratch;
+  Loudness once = Measure(PlayToDisk(scratch.File("single.raw"), 3, 1));
+  Loudness twice = Measure(PlayToDisk(scratch.File("double.raw"), 3, 2));
   ASSERT_GT(once.peak, 1000);
   // Two instances started together would add up to twice the level.
   EXPECT_LE(twice.peak, once.peak + once.peak / 10);

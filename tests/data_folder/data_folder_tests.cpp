@@ -3,7 +3,6 @@
 #include "platform/data_folder.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/mmio.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -62,13 +62,6 @@ const SearchCase kSearchCases[] = {
 
 class DataFolderSearch : public testing::TestWithParam<SearchCase> {
  protected:
-  void SetUp() override {
-    root_ = fs::path(testing::TempDir()) / ("zorbena_data_" + std::to_string(getpid()) + "_" + GetParam().name);
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   // The text with every "@" standing for the scratch root.
   std::string At(const char* text) const {
     std::string expanded;
@@ -79,7 +72,8 @@ class DataFolderSearch : public testing::TestWithParam<SearchCase> {
     return text ? std::optional<std::string>(At(text)) : std::nullopt;
   }
 
-  fs::path root_;
+  ScratchFolder scratch_;
+  const fs::path& root_ = scratch_.Path();
 };
 
 TEST_P(DataFolderSearch, FindsTheFirstPlaceInOrder) {
@@ -144,7 +138,8 @@ TEST_F(DataFolderResolve, AbsoluteNamesAndNoFolderLeaveTheNameAlone) {
 // A file only the data folder has: the multimedia file calls find it there
 // and not in the working directory.
 TEST_F(DataFolderResolve, MultimediaFilesOpenInsideTheFolder) {
-  const fs::path folder = fs::path(testing::TempDir()) / ("zorbena_data_mmio_" + std::to_string(getpid()));
+  ScratchFolder scratch;
+  const fs::path& folder = scratch.Path();
   fs::create_directories(folder / "res");
   std::ofstream(folder / "res" / "only_here.wav") << "RIFF";
   EXPECT_EQ(mmioOpenA("res/only_here.wav", nullptr, MMIO_READ), nullptr);
@@ -152,7 +147,6 @@ TEST_F(DataFolderResolve, MultimediaFilesOpenInsideTheFolder) {
   HMMIO file = mmioOpenA("res/only_here.wav", nullptr, MMIO_READ);
   EXPECT_NE(file, nullptr);
   if (file) mmioClose(file, 0);
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 //   decoy [X Y]                           map a window of our own (at X Y), print its id, live until killed
 //   cover WIN MS                          map a window over WIN for MS, then take it away
 //   frame SHOT.png OUT.png                the 320 x 240 frame a whole-scale picture shows
+//   count-frames WIN MS                   presents to WIN for MS: "FRAMES LATE LONGEST_MS"
 //   wm                                    the least window manager that does full screen, until killed
 //   rms FILE FROM [TO]                    RMS of the 16-bit samples between two byte offsets
 //
@@ -22,6 +23,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -520,6 +522,46 @@ int FrameCommand(int argc, char** argv) {
   return 0;
 }
 
+// Counts the window's presents from the X server's damage reports: one
+// report per present, since each repaints the window and the damage is taken
+// back at once. A gap of more than one and a half frames counts as late.
+int CountFrames(int argc, char** argv) {
+  if (argc != 2) return Usage();
+  Display* display = OpenDisplay();
+  if (!display) return 1;
+  int eventBase = 0, errorBase = 0;
+  if (!XDamageQueryExtension(display, &eventBase, &errorBase)) return Fail("the X server has no DAMAGE extension");
+  Window window = ParseWindow(argv[0]);
+  Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+  XSync(display, False);
+  if (xFailed) return Fail("cannot watch the window");
+  auto start = Clock::now();
+  auto end = start + std::chrono::milliseconds(std::atol(argv[1]));
+  long frames = 0, late = 0;
+  double longest = 0;
+  Clock::time_point last{};
+  while (Clock::now() < end) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type != eventBase + XDamageNotify) continue;
+      XDamageSubtract(display, damage, None, None);
+      auto now = Clock::now();
+      if (frames > 0) {
+        double gap = std::chrono::duration<double, std::milli>(now - last).count();
+        longest = std::max(longest, gap);
+        if (gap > 1.5 * 1000.0 / 60) ++late;
+      }
+      last = now;
+      ++frames;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  XDamageDestroy(display, damage);
+  std::printf("%ld %ld %.1f\n", frames, late, longest);
+  return 0;
+}
+
 // Maps and places windows as they ask, and honours _NET_WM_STATE_FULLSCREEN
 // by covering the screen (and giving the old place back when it is removed),
 // which is all the game asks of a window manager. No frames, no focus policy.
@@ -630,6 +672,7 @@ int main(int argc, char** argv) {
   if (command == "decoy") return Decoy(rest, args);
   if (command == "cover") return Cover(rest, args);
   if (command == "frame") return FrameCommand(rest, args);
+  if (command == "count-frames") return CountFrames(rest, args);
   if (command == "wm") return WindowManager(rest, args);
   if (command == "rms") return Rms(rest, args);
   return Usage();

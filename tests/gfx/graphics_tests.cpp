@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <filesystem>
@@ -13,12 +13,13 @@
 #include "app/app.h"
 #include "gfx/graphics.h"
 #include "gfx/sprites.h"
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_present.h"
 #include "platform/recorder.h"
-#include "platform/sprite_raster.h"
-#include "platform/surface.h"
+#include "platform/d3d/surface.h"
+#include "platform/raster/sprite_raster.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -29,15 +30,9 @@ const std::string kHalMessage =
 const std::string kDeviceMessage = Utf8(u8"message \"DIRECT3Dデバイスの作成に失敗しました\"\n");
 const std::string kSpriteMessage = Utf8(u8"message \"スプライトの作成に失敗しました\"\n");
 
-// Named by process: ctest runs the tests of this program in parallel processes.
-std::string TempPath(const std::string& name) {
-  return ::testing::TempDir() + "gfx_" + std::to_string(getpid()) + "_" + name;
-}
-
 // Writes a BMP of `bitsPerPixel` (8, 24 or 32) from 0xAARRGGBB pixels.
-std::string WriteBitmap(const std::string& name, int width, int height, const std::vector<uint32_t>& pixels,
+std::string WriteBitmap(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels,
                         int bitsPerPixel) {
-  std::string path = TempPath(name);
   SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch);
@@ -79,12 +74,12 @@ constexpr uint32_t kBlack = 0xFF000000u;
 
 // A small atlas: red, green and (colour-keyed) black in its first row, white
 // elsewhere, with the white pixel at (1, 129) that solid fills stretch.
-std::string WriteTestAtlas() {
+std::string WriteTestAtlas(const std::string& path) {
   std::vector<uint32_t> pixels(8 * 136, kWhite);
   pixels[0] = kRed;
   pixels[1] = kGreen;
   pixels[2] = kBlack;
-  return WriteBitmap("atlas.bmp", 8, 136, pixels, 24);
+  return WriteBitmap(path, 8, 136, pixels, 24);
 }
 
 class GraphicsTest : public ::testing::Test {
@@ -108,7 +103,7 @@ class GraphicsTest : public ::testing::Test {
   // A running device with the test atlas in slot 0, inside a begun frame.
   void StartFrameWithAtlas() {
     ASSERT_TRUE(CreateGraphics());
-    LoadTexture(WriteTestAtlas().c_str(), 0);
+    LoadTexture(WriteTestAtlas(TempPath("atlas.bmp")).c_str(), 0);
     ASSERT_NE(textureSlots[0], nullptr);
     ClearFrame();
     ASSERT_TRUE(BeginFrame());
@@ -119,6 +114,9 @@ class GraphicsTest : public ::testing::Test {
     Surface screen = DeviceBackBuffer(device);
     return screen.pixels[y * screen.pitch + x];
   }
+  // A file of this test's own scratch folder.
+  std::string TempPath(const std::string& name) const { return scratch_.File(name); }
+
   static int CountNotCleared() {
     Surface screen = DeviceBackBuffer(device);
     int count = 0;
@@ -127,6 +125,7 @@ class GraphicsTest : public ::testing::Test {
   }
 
   std::string trace;
+  ScratchFolder scratch_;
 };
 
 TEST_F(GraphicsTest, CreatesTheDeviceWithTheWindowModeParameters) {
@@ -206,7 +205,7 @@ TEST_F(GraphicsTest, FullScreenUsesFiveSixFiveAndResetsBackToTheDesktopFormat) {
 TEST_F(GraphicsTest, ResetShowsTheAtlasMessageAgainWhenTheAtlasIsMissing) {
   ASSERT_TRUE(CreateGraphics());
   std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::current_path(::testing::TempDir());
+  std::filesystem::current_path(scratch_.Path());
   LoadAtlas();
   ResetGraphics();
   std::filesystem::current_path(home);
@@ -307,7 +306,7 @@ TEST_F(GraphicsTest, BitmapClaimingAHugeSizeIsRefused) {
 
 TEST_F(GraphicsTest, MissingTextureShowsItsFileNameAndLeavesTheSlotEmpty) {
   ASSERT_TRUE(CreateGraphics());
-  LoadTexture(WriteTestAtlas().c_str(), 0);
+  LoadTexture(WriteTestAtlas(TempPath("atlas.bmp")).c_str(), 0);
   ASSERT_NE(textureSlots[0], nullptr);
   trace.clear();
   LoadTexture("no/such/picture.bmp", 0);
@@ -315,10 +314,28 @@ TEST_F(GraphicsTest, MissingTextureShowsItsFileNameAndLeavesTheSlotEmpty) {
   EXPECT_EQ(trace, "message \"no/such/picture.bmp\"\n");
   trace.clear();
   fault::Fail("D3DXCreateTextureFromFileExA", 1);
-  std::string atlas = WriteTestAtlas();
+  std::string atlas = WriteTestAtlas(TempPath("atlas.bmp"));
   LoadTexture(atlas.c_str(), 0);
   EXPECT_EQ(textureSlots[0], nullptr);
   EXPECT_EQ(trace, "message \"" + atlas + "\"\n");
+}
+
+// A picture that is not a regular file is refused as a missing one is,
+// without waiting: reading a FIFO that has no writer would block for good.
+TEST_F(GraphicsTest, TextureThatIsNotARegularFileIsRefusedAtOnce) {
+  ASSERT_TRUE(CreateGraphics());
+  const std::string fifo = TempPath("fifo.bmp");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string linkToFifo = TempPath("link.bmp");
+  std::filesystem::create_symlink(fifo, linkToFifo);
+  const std::string folder = TempPath("folder.bmp");
+  std::filesystem::create_directory(folder);
+  for (const std::string& path : {fifo, linkToFifo, folder, std::string("/dev/zero")}) {
+    trace.clear();
+    LoadTexture(path.c_str(), 0);
+    EXPECT_EQ(textureSlots[0], nullptr) << path;
+    EXPECT_EQ(trace, "message \"" + path + "\"\n");
+  }
 }
 
 TEST_F(GraphicsTest, BitmapsOfEveryDepthLoadOpaqueWithTheColourKey) {
@@ -326,7 +343,7 @@ TEST_F(GraphicsTest, BitmapsOfEveryDepthLoadOpaqueWithTheColourKey) {
   // The fourth byte of a 32-bit bitmap is not alpha: 0x80 here still loads opaque.
   const std::vector<uint32_t> pixels = {kRed, kBlack, 0xFF123456u, 0x80ABCDEFu, kWhite, 0xFF010000u};
   for (int bits : {8, 24, 32}) {
-    std::string path = WriteBitmap("depth" + std::to_string(bits) + ".bmp", 3, 2, pixels, bits);
+    std::string path = WriteBitmap(TempPath("depth" + std::to_string(bits) + ".bmp"), 3, 2, pixels, bits);
     LoadTexture(path.c_str(), 0);
     ASSERT_NE(textureSlots[0], nullptr) << bits;
     ClearFrame();
@@ -339,6 +356,64 @@ TEST_F(GraphicsTest, BitmapsOfEveryDepthLoadOpaqueWithTheColourKey) {
     EXPECT_EQ(Pixel(0, 1), 0xFFABCDEFu) << bits;
     EXPECT_EQ(Pixel(1, 1), kWhite) << bits;
     EXPECT_EQ(Pixel(2, 1), 0xFF010000u) << bits;  // nearly black stays
+  }
+}
+
+// The colour key makes a black texel transparent black, 0x00000000: under
+// bilinear filtering its colour counts, straight, with its weight. Two texels,
+// white and keyed black, stretched four times over the cleared (transparent
+// black) screen: pixel x samples the texel point (x + 0.5) / 4 - 0.5, whose
+// white weight w gives the colour and alpha w, and blending over the clear
+// leaves w * w / 255 in every channel; where w is 0 nothing is drawn.
+TEST_F(GraphicsTest, ColourKeyedTexelsFilterAsTransparentBlack) {
+  ASSERT_TRUE(CreateGraphics());
+  LoadTexture(WriteBitmap(TempPath("keyed.bmp"), 2, 1, {kWhite, kBlack}, 24).c_str(), 0);
+  ASSERT_NE(textureSlots[0], nullptr);
+  ClearFrame();
+  ASSERT_TRUE(BeginFrame());
+  DrawSprite(0, 0, 4, 1, 0, 0, 0, 0, kWhite, 0, 0, 2, 1);
+  EndFrame();
+  // Weights of white: 256ths of 255, rounded (x = 2: 224/256 of 255 is 223).
+  const uint32_t expected[8] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xC3C3C3C3u, 0x63636363u,
+                                0x24242424u, 0x04040404u, 0u,          0u};
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(x, 0), expected[x]) << "x " << x;
+  EXPECT_EQ(CountNotCleared(), 6);
+}
+
+// Full screen stores every pixel as 5-6-5 keeps it: each channel rounded to
+// the nearest of 32 (red, blue) or 64 (green) levels, then widened by
+// repeating its top bits; the windows keep all 8 bits. Solid fills of
+// colours whose levels rounding and cutting off would tell apart.
+TEST_F(GraphicsTest, FullScreenPixelsAreRoundedToFiveSixFive) {
+  struct Case {
+    DisplayMode mode;
+    uint32_t fill;
+    uint32_t over;  // 0: the fill alone
+    uint32_t stored;
+  };
+  const Case cases[] = {
+      // 0x10: red 623/255 gives level 2 (0x10), green 1135/255 level 4 (0x10).
+      {FullScreen320x240, 0xFF101010u, 0, 0xFF101010u},
+      // 0x80: red level 16 (0x84), green level 32 (0x82).
+      {FullScreen320x240, 0xFF808080u, 0, 0xFF848284u},
+      // The sky: red 100 to level 12 (0x63), green 150 to level 37 (0x96).
+      {FullScreen320x240, 0xFF6496FFu, 0, 0xFF6396FFu},
+      {FullScreen320x240, 0xFFFFFFFFu, 0, 0xFFFFFFFFu},
+      // The title's veil over the stored sky: blended to (160, 191, 255), alpha
+      // 194, then stored as 5-6-5: red level 19 (0x9C), green level 47 (0xBE).
+      {FullScreen320x240, 0xFF6496FFu, 0x64FFFFFFu, 0xC29CBEFFu},
+      // The windows: the veil over the sky as it was drawn, (161, 191, 255).
+      {Window320x240, 0xFF808080u, 0, 0xFF808080u},
+      {Window640x480, 0xFF6496FFu, 0x64FFFFFFu, 0xC2A1BFFFu},
+  };
+  for (const Case& c : cases) {
+    displayMode = c.mode;
+    StartFrameWithAtlas();
+    DrawSolidRect(0, 0, 320, 240, c.fill);
+    if (c.over) DrawSolidRect(0, 0, 320, 240, c.over);
+    EXPECT_EQ(Pixel(0, 0), c.stored) << std::hex << c.fill << " over " << c.over << " in mode " << c.mode;
+    EXPECT_EQ(Pixel(319, 239), c.stored) << std::hex << c.fill << " over " << c.over << " in mode " << c.mode;
+    ReleaseGraphics();
   }
 }
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/sprite_raster.h"
-#include "platform/surface.h"
+#include "platform/raster/sprite_raster.h"
+#include "platform/d3d/surface.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/app.h"
 #include "input/input.h"
 #include "platform/dinput8.h"
-#include "platform/fault.h"
+#include "platform/testing/fault.h"
 #include "platform/headless/headless.h"
 #include "platform/win32.h"
 

@@ -65,6 +65,27 @@ INSTANTIATE_TEST_SUITE_P(Keys, ButtonTest,
                                            ButtonCase{"V", DIK_V, &InputRecord::button4}),
                          [](const auto& info) { return info.param.name; });
 
+// Every button's edge comes on the first frame its key is held, and again
+// only after a release.
+TEST_P(ButtonTest, EdgeOnlyOnTheFrameTheKeyGoesDown) {
+  uint8_t InputRecord::*button = GetParam().button;
+  Frame();
+  Hold({GetParam().key});
+  Frame();
+  EXPECT_EQ(InputState.pressed.*button, 1) << "the first frame held";
+  for (int frame = 1; frame < 4; ++frame) {
+    Frame();
+    EXPECT_EQ(InputState.pressed.*button, 0) << "frame " << frame << " held";
+    EXPECT_EQ(InputState.current.*button, 1) << "frame " << frame << " held";
+  }
+  ReleaseAllKeys();
+  Frame();
+  EXPECT_EQ(InputState.pressed.*button, 0) << "released";
+  Hold({GetParam().key});
+  Frame();
+  EXPECT_EQ(InputState.pressed.*button, 1) << "held again";
+}
+
 TEST_F(InputTest, FirstUpdateGivesNoDirectionEdgeButGivesButtonEdges) {
   Hold({DIK_UP, DIK_X});
   Frame();

@@ -23,6 +23,10 @@ class Exact(str):
     """Standard output that must be this text exactly."""
 
 
+class WrittenTo(str):
+    """Standard output goes to this file; what reaches it is not checked."""
+
+
 def cases(args, scratch):
     a_file = os.path.join(scratch, "a-file")
     with open(a_file, "w") as f:
@@ -35,6 +39,10 @@ def cases(args, scratch):
     script = os.path.join(args.replays, "close.replay")
     with open(os.path.join(args.replays, "close.trace")) as f:
         trace = f.read()
+    # A trace far longer than the output's buffer: its writes fail mid-run.
+    long_script = os.path.join(args.replays, "play_throws.replay")
+    # The trace up to the frame whose picture failed, without the exit line.
+    partial_trace = r"(?ms)displaymode 2\nframe 0\n(?!.*^exit ).*"
     no_data_note = rf"{{program}}: ZORBENA_DATA={re.escape(nowhere)} cannot be read \(No such file or directory\); looking for the data elsewhere"
     # (name, program, arguments, extra environment, exit code, standard error
     # lines, standard output: a regular expression, or Exact text)
@@ -68,6 +76,23 @@ def cases(args, scratch):
          [rf"zorbena-replay: cannot read the data folder {re.escape(nowhere)}: No such file or directory"], ""),
         ("replay ZORBENA_DATA nowhere is passed over once", "zorbena-replay", [script], {"ZORBENA_DATA": nowhere}, 0,
          [no_data_note], Exact(trace)),
+        ("replay empty script", "zorbena-replay", [os.devnull], {}, 2,
+         [rf"zorbena-replay: {re.escape(os.devnull)} is empty"], ""),
+        ("replay folder as the script", "zorbena-replay", [empty], {}, 2,
+         [rf"zorbena-replay: cannot read {re.escape(empty)}: Is a directory"], ""),
+        ("replay missing script", "zorbena-replay", [nowhere], {}, 2,
+         [rf"zorbena-replay: cannot read {re.escape(nowhere)}: No such file or directory"], ""),
+        ("replay endless script", "zorbena-replay", ["/dev/zero"], {}, 2,
+         [r"zorbena-replay: /dev/zero is larger than 16 MiB, the most a script may have"], ""),
+        ("replay pictures into a missing folder", "zorbena-replay", ["--png", nowhere, script], {}, 1,
+         [rf"zorbena-replay: cannot write {re.escape(nowhere)}/frame-000000\.png: No such file or directory"],
+         partial_trace),
+        ("replay pictures into a file", "zorbena-replay", ["--png", a_file, script], {}, 1,
+         [rf"zorbena-replay: cannot write {re.escape(a_file)}/frame-000000\.png: Not a directory"], partial_trace),
+        ("replay short trace into a full device", "zorbena-replay", [script], {}, 1,
+         [r"zorbena-replay: cannot write the trace: No space left on device"], WrittenTo("/dev/full")),
+        ("replay long trace into a full device", "zorbena-replay", [long_script], {}, 1,
+         [r"zorbena-replay: cannot write the trace: No space left on device"], WrittenTo("/dev/full")),
     ]
 
 
@@ -87,9 +112,11 @@ def main():
         for name, program, arguments, extra, status, errors, output in cases(args, scratch):
             # A runtime folder keeps the Wayland client library from printing
             # its own complaint while SDL looks for a display.
-            done = subprocess.run([programs[program], *arguments], cwd=scratch,
-                                  env={**environment, "XDG_RUNTIME_DIR": scratch, **extra},
-                                  capture_output=True, text=True, timeout=60)
+            with open(output if isinstance(output, WrittenTo) else os.devnull, "w") as target:
+                done = subprocess.run([programs[program], *arguments], cwd=scratch,
+                                      env={**environment, "XDG_RUNTIME_DIR": scratch, **extra},
+                                      stdout=target if isinstance(output, WrittenTo) else subprocess.PIPE,
+                                      stderr=subprocess.PIPE, text=True, timeout=60)
             lines = done.stderr.splitlines()
             problems = []
             if done.returncode != status:
@@ -101,6 +128,8 @@ def main():
             if isinstance(output, Exact):
                 if done.stdout != output:
                     problems.append("standard output is not the expected trace")
+            elif isinstance(output, WrittenTo):
+                pass
             elif not re.fullmatch(output, done.stdout):
                 problems.append(f"standard output {done.stdout[:300]!r}")
             print(f"{'FAIL' if problems else 'ok'}: {name}: {program} {' '.join(arguments)}")

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sprite_raster.h"
-#include "platform/surface.h"
+#include "platform/raster/sprite_raster.h"
+#include "platform/d3d/surface.h"
 
 namespace {
 

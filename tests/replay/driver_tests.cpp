@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/trace_run.h"
+#include "input/input.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -23,6 +24,12 @@ TEST(ReplayDriver, InactiveTakesTheNextGroupWhateverItsNumber) {
   TraceRun run = RunTrace("frames 12\n10 deactivate\n20 activate\n20 keydown F1\n");
   std::string frames = Only(run.trace, {"frame", "displaymode"});
   EXPECT_NE(frames.find("frame 9\ndisplaymode 0\nframe 10\nframe 11\n"), std::string::npos) << frames;
+}
+
+TEST(ReplayDriver, EventsAtOrAfterFramesCountOnlyWhereInactiveTakesThemIn) {
+  TraceRun run = RunTrace("frames 6\n2 deactivate\n50 activate\n50 keydown F1\n51 keydown F1\n");
+  EXPECT_EQ(Only(run.trace, {"frame", "displaymode", "exit"}),
+            "displaymode 2\nframe 0\nframe 1\ndisplaymode 0\nframe 2\nframe 3\nframe 4\nframe 5\nexit 0\n");
 }
 
 TEST(ReplayDriver, InactiveWithNothingLeftIsRefused) {
@@ -68,6 +75,74 @@ TEST(ReplayDriver, CursorStaysAtItsClientPixelAcrossModes) {
   RunTrace("frames 3\n0 move 17 33\n1 keydown F2\n", options);
   EXPECT_EQ(relative.x, 17);
   EXPECT_EQ(relative.y, 33);
+}
+
+// Any 32-bit position is a valid move: the game reads it clamped to the
+// screen, and the system cursor lies on the side of the window the position
+// says, however far out.
+TEST(ReplayDriver, CursorPositionsOfEveryMagnitude) {
+  struct Case {
+    int mode;
+    const char* move;
+    int32_t gameX, gameY;  // what the game reads: halved in mode 2, clamped
+    int sideX, sideY;      // -1 before the client area, 0 inside, 1 after
+  };
+  const Case cases[] = {
+      {2, "2147483647 0", 320, 0, 1, 0},
+      {2, "0 2147483647", 0, 240, 0, 1},
+      {2, "-2147483648 -2147483648", 0, 0, -1, -1},
+      {2, "2147483647 -2147483648", 320, 0, 1, -1},
+      {2, "639 479", 319, 239, 0, 0},
+      {1, "2147483647 2147483647", 320, 240, 1, 1},
+      {1, "-2147483648 100", 0, 100, -1, 0},
+      {0, "2147483647 2147483647", 320, 240, 1, 1},
+      {0, "2147483646 -2147483647", 320, 0, 1, -1},
+  };
+  auto side = [](int64_t position, int64_t start, int64_t size) {
+    return position < start ? -1 : position < start + size ? 0 : 1;
+  };
+  for (const Case& c : cases) {
+    int32_t gameX = -1, gameY = -1;
+    int sideX = 2, sideY = 2;
+    replay::RunOptions options;
+    options.frameEnded = [&] {
+      gameX = InputState.current.mouseX;
+      gameY = InputState.current.mouseY;
+      POINT cursor{}, origin{0, 0};
+      RECT client{};
+      GetCursorPos(&cursor);
+      ClientToScreen(mainWindow, &origin);
+      GetClientRect(mainWindow, &client);
+      sideX = side(cursor.x, origin.x, client.right);
+      sideY = side(cursor.y, origin.y, client.bottom);
+    };
+    TraceRun run = RunTrace("mode " + std::to_string(c.mode) + "\nframes 1\n0 move " + c.move + "\n", options);
+    EXPECT_EQ(gameX, c.gameX) << c.move << " in mode " << c.mode;
+    EXPECT_EQ(gameY, c.gameY) << c.move << " in mode " << c.mode;
+    EXPECT_EQ(sideX, c.sideX) << c.move << " in mode " << c.mode;
+    EXPECT_EQ(sideY, c.sideY) << c.move << " in mode " << c.mode;
+  }
+}
+
+// A picture that cannot be written stops the run before the next frame, with
+// the reason, and without the closing exit line.
+TEST(ReplayDriver, APictureThatCannotBeWrittenStopsTheRun) {
+  struct Case {
+    const char* folder;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"/nonexistent-zorbena-folder", "No such file or directory"},
+      {"/dev/null", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    replay::RunOptions options;
+    options.pngDirectory = c.folder;
+    TraceRun run = RunTrace("frames 5\n", options);
+    EXPECT_EQ(run.result.writeError,
+              std::string("cannot write ") + c.folder + "/frame-000000.png: " + c.reason);
+    EXPECT_EQ(Only(run.trace, {"frame", "exit"}), "frame 0\n") << c.folder;
+  }
 }
 
 TEST(ReplayDriver, StateLinesAfterEachFrame) {

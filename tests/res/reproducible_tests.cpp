@@ -1,15 +1,15 @@
 // The committed assets are what the generators make: running them into an
 // empty folder gives the same files, byte for byte.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -20,13 +20,6 @@ std::vector<char> ReadAll(const std::filesystem::path& path) {
 
 class GeneratorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorbena-assets-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   // Runs a generator with the temporary folder as its output folder.
   int Run(const char* tool) const {
     const std::string command = std::string("'") + tool + "' '" + folder_.string() + "/'";
@@ -41,7 +34,8 @@ class GeneratorTest : public ::testing::Test {
                                    << ": run the generator and commit its output";
   }
 
-  std::filesystem::path folder_;
+  ScratchFolder scratch_;
+  const std::filesystem::path& folder_ = scratch_.Path();
 };
 
 TEST_F(GeneratorTest, MakeAtlasReproducesTheAtlasAndTheIcon) {

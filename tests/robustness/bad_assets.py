@@ -7,9 +7,9 @@ CASE is one of: atlas, wav, font (each runs all its variants) or all.
 
 Each run reads its data (--data) from a fresh folder holding a copy of the
 game's res/ with one file removed or replaced (truncated, random bytes, a wrong
-header, sizes far beyond the file), on the play of bad_assets.replay (title,
-throws, a restart, two mode switches across full screen and a lost device:
-three device resets). It must end cleanly, and:
+header, sizes far beyond the file, a FIFO without a writer, a folder), on the
+play of bad_assets.replay (title, throws, a restart, two mode switches across
+full screen and a lost device: three device resets). It must end cleanly, and:
 - atlas: the trace is the intact run's plus the line `message "res/image.bmp"`
   before the first frame and right after every `reset`; the pictures hold
   only text (without fonts as well: every picture is black);
@@ -34,6 +34,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "bad_assets.replay")
 ATLAS_MESSAGE = 'message "res/image.bmp"'
 WAVS = [f"gon{n}.wav" for n in range(1, 5)]
+# Stand-ins for a file's contents: a FIFO that no one writes to, a folder.
+FIFO = object()
+FOLDER = object()
+# Far beyond any run's length: a run that has not ended by then hangs.
+RUN_TIMEOUT_SECONDS = 900
 
 
 def bmp_header(width, height, bits=24):
@@ -56,6 +61,8 @@ def breakages(original, kind):
         ("empty", b""),
         ("truncated", original[: len(original) // 3]),
         ("random bytes", noise),
+        ("a FIFO without a writer", FIFO),
+        ("a folder", FOLDER),
     ]
     if kind == "bmp":
         variants += [
@@ -82,14 +89,18 @@ class Runner:
         self.pool = concurrent.futures.ThreadPoolExecutor(max_workers=min(4, os.cpu_count() or 1))
 
     def run(self, replace=None, env=None, pictures=False):
-        """Runs the play with res/NAME replaced as `replace` says ({name: bytes
-        or None}); returns (trace, {frame file: (lit, hash)} or None)."""
+        """Runs the play with res/NAME replaced as `replace` says ({name: bytes,
+        FIFO, FOLDER or None}); returns (trace, {frame file: (lit, hash)} or None)."""
         work = tempfile.mkdtemp(prefix="run-", dir=self.scratch)
         shutil.copytree(self.args.res, os.path.join(work, "res"))
         for name, contents in (replace or {}).items():
             path = os.path.join(work, "res", name)
             os.remove(path)
-            if contents is not None:
+            if contents is FIFO:
+                os.mkfifo(path)
+            elif contents is FOLDER:
+                os.mkdir(path)
+            elif contents is not None:
                 with open(path, "wb") as broken:
                     broken.write(contents)
         command = [self.args.replay, "--data", work, SCRIPT]
@@ -97,7 +108,11 @@ class Runner:
         if pictures:
             os.mkdir(png_dir)
             command[1:1] = ["--png", png_dir]
-        done = subprocess.run(command, cwd=work, env={**os.environ, **(env or {})}, capture_output=True)
+        try:
+            done = subprocess.run(command, cwd=work, env={**os.environ, **(env or {})}, capture_output=True,
+                                  timeout=RUN_TIMEOUT_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise RuntimeError(f"no end after {RUN_TIMEOUT_SECONDS} s with {sorted(replace or {})} replaced")
         trace = done.stdout.decode("utf-8", "replace")
         if done.returncode != 0 or not trace.endswith("exit 0\n"):
             raise RuntimeError(f"exit {done.returncode}: {done.stderr.decode('utf-8', 'replace')[-2000:]}")

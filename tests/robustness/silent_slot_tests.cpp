@@ -2,8 +2,6 @@
 // has one WAV missing or broken: that slot's sound calls are still made (and
 // traced), but nothing reaches the speaker for it; the other slots play.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "platform/recorder.h"
 #include "replay/driver.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -43,76 +42,37 @@ struct Heard {
 class SilentSlotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* temp = std::getenv("TMPDIR");
-    workDir = fs::path(temp ? temp : "/tmp") / ("zorbena_silent_slot_" + std::to_string(getpid()));
-    fs::remove_all(workDir);
-    fs::create_directories(workDir);
-    fs::copy(kSourceDir / "../../res", workDir / "res", fs::copy_options::recursive);
+    fs::copy(kSourceDir / "../../res", workDir.Path() / "res", fs::copy_options::recursive);
     startDir = fs::current_path();
-    fs::current_path(workDir);
+    fs::current_path(workDir.Path());
   }
-  void TearDown() override {
-    fs::current_path(startDir);
-    fs::remove_all(workDir);
-  }
+  void TearDown() override { fs::current_path(startDir); }
 
-  // Runs the game on all_sounds.replay in a child process, so that every
-  // run starts from a fresh program as the real one does (the game's state
-  // is program-wide and a replay does not clear it).
+  // Runs the game on all_sounds.replay; every run starts as a new program
+  // does, so each sees only the files as they are now.
   static Heard Play() {
-    int channel[2];
-    if (pipe(channel) != 0) {
-      ADD_FAILURE() << "no pipe";
-      return {};
-    }
-    pid_t child = fork();
-    if (child == 0) {
-      close(channel[0]);
-      std::string report = RunAndReport();
-      ssize_t written = write(channel[1], report.data(), report.size());
-      _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, got);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed: " << report;
-    // Two lines: the slots of the trace's sound calls, then what was heard.
     Heard heard;
-    std::istringstream lines(report);
-    std::string line;
-    for (std::vector<int>* slots : {&heard.called, &heard.played}) {
-      std::getline(lines, line);
-      std::istringstream numbers(line);
-      for (int slot; numbers >> slot;) slots->push_back(slot);
-    }
-    return heard;
-  }
-
-  static std::string RunAndReport() {
     replay::Script script;
     replay::ScriptError error;
-    if (!replay::ParseScript(ReadFile(kSourceDir / "all_sounds.replay"), &script, &error)) return error.message;
+    if (!replay::ParseScript(ReadFile(kSourceDir / "all_sounds.replay"), &script, &error)) {
+      ADD_FAILURE() << "line " << error.line << ": " << error.message;
+      return heard;
+    }
     std::string trace;
     recorder::SetCapture(&trace);
     replay::RunResult result = replay::RunScript(script, {});
     recorder::SetCapture(nullptr);
-    if (result.refused) return result.error.message;
-    std::string called;
+    EXPECT_FALSE(result.refused) << result.error.message;
     std::istringstream lines(trace);
     std::string line;
     while (std::getline(lines, line)) {
-      if (line.rfind("sound ", 0) == 0) called += line.substr(6) + " ";
+      if (line.rfind("sound ", 0) == 0) heard.called.push_back(std::stoi(line.substr(6)));
     }
-    std::string played;
-    for (int channel : headless::playedSounds) played += std::to_string(channel) + " ";
-    return called + "\n" + played + "\n";
+    heard.played = headless::playedSounds;
+    return heard;
   }
 
-  fs::path workDir;
+  ScratchFolder workDir;
   fs::path startDir;
 };
 

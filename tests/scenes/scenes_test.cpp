@@ -327,6 +327,31 @@ TEST_F(Scenes, AfterTheTenthThrowTheOutOfBricksLinesShowOnceEverythingRests) {
   EXPECT_EQ(RoundControl.throwPhase, Flight);  // no more throws
 }
 
+// X restarts the round on the frame it goes down; held on, it changes
+// nothing: a throw made while it is held stays thrown and counted.
+TEST_F(Scenes, HoldingXRestartsTheRoundOnceOnly) {
+  PassTitle();
+  Frame();
+  Click();
+  Frame();
+  Release();
+  Frame();  // a first brick thrown
+  ASSERT_EQ(RoundControl.bricksLeft, 9);
+  InputState.current.button2 = 1;
+  InputState.pressed.button2 = 1;
+  Frame();
+  EXPECT_EQ(RoundControl.bricksLeft, 10) << "X went down: a new round";
+  InputState.pressed.button2 = 0;  // held: the edge is gone, the key is still down
+  Frame();
+  Click();
+  Frame();
+  Release();
+  Frame();
+  for (int frame = 0; frame < 10; ++frame) Frame();
+  EXPECT_EQ(RoundControl.throwPhase, Flight);
+  EXPECT_EQ(RoundControl.bricksLeft, 9) << "the throw made with X held";
+}
+
 TEST_F(Scenes, XDrawsItsFrameWithTheOldCameraAndTheNextAtZero) {
   PassTitle();
   Frame();

@@ -7,11 +7,11 @@
 #include "gfx/graphics.h"
 #include "gfx/text.h"
 #include "platform/d3dx9.h"
-#include "platform/fault.h"
-#include "platform/font_engine.h"
+#include "platform/testing/fault.h"
+#include "platform/text/font_engine.h"
 #include "platform/gdi_font.h"
 #include "platform/recorder.h"
-#include "platform/sjis.h"
+#include "platform/text/sjis.h"
 #include "text_test_support.h"
 
 namespace {

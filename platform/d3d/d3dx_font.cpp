@@ -1,0 +1,90 @@
+// The D3DX font object: a copy of a GDI font's description opened through the
+// font engine, drawing Shift-JIS text into the device's back buffer.
+#include <cstring>
+#include <string_view>
+
+#include "platform/d3dx9.h"
+#include "platform/testing/fault.h"
+#include "platform/text/font_engine.h"
+#include "platform/gdi_font.h"
+#include "platform/win32/gdi_object.h"
+#include "platform/text/sjis.h"
+#include "platform/d3d/surface.h"
+
+namespace {
+
+struct FontObject : ID3DXFont {
+  IDirect3DDevice9* device;
+  fontengine::Face* face;
+  UINT references;
+  std::u32string codePoints;  // the text being drawn, kept for its storage
+};
+
+FontObject* Self(ID3DXFont* font) { return static_cast<FontObject*>(font); }
+
+fontengine::FontDescription Describe(const LogicalFont& font) {
+  fontengine::FontDescription description;
+  description.faceName = ShiftJisToUtf8(font.faceName);
+  description.cellHeight = font.height < 0 ? -font.height : font.height;
+  description.heightIsEm = font.height < 0;
+  description.weight = font.weight;
+  description.japanese = font.charSet == SHIFTJIS_CHARSET;
+  return description;
+}
+
+// The part of `target` inside `rect`; empty when they do not meet.
+Surface ClipTo(const Surface& target, const RECT& rect) {
+  int left = rect.left < 0 ? 0 : rect.left;
+  int top = rect.top < 0 ? 0 : rect.top;
+  int right = rect.right > target.width ? target.width : rect.right;
+  int bottom = rect.bottom > target.height ? target.height : rect.bottom;
+  if (left >= right || top >= bottom) return Surface{target.pixels, 0, 0, target.pitch, target.rgb565};
+  return Surface{target.pixels + static_cast<ptrdiff_t>(top) * target.pitch + left, right - left, bottom - top,
+                 target.pitch, target.rgb565};
+}
+
+}  // namespace
+
+// Fault name: "D3DXCreateFont". A font whose face cannot be resolved (no font
+// installed) is not made either.
+HRESULT D3DXCreateFont(IDirect3DDevice9* device, HFONT font, ID3DXFont** fontObject) {
+  if (!fontObject) return D3DERR_INVALIDCALL;
+  *fontObject = nullptr;
+  const GdiObject* gdiFont = FindGdiObject(font);
+  if (!device || !gdiFont || gdiFont->kind != GdiKind::Font) return D3DERR_INVALIDCALL;
+  if (fault::ShouldFail("D3DXCreateFont")) return E_FAIL;
+  fontengine::Face* face = fontengine::OpenFace(Describe(gdiFont->font));
+  if (!face) return E_FAIL;
+  auto* object = new FontObject;
+  object->device = device;
+  object->face = face;
+  object->references = 1;
+  *fontObject = object;
+  return S_OK;
+}
+
+// Only top-left alignment exists here; without DT_NOCLIP the text is clipped
+// to `rect` as well as to the back buffer. Each '\n' starts a new line.
+int ID3DXFont::DrawTextA(const char* text, int count, RECT* rect, DWORD format, D3DCOLOR colour) {
+  FontObject* self = Self(this);
+  if (!text || !rect) return 0;
+  size_t length = count < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(count));
+  if (length == 0) return 0;
+  ShiftJisToCodePoints(std::string_view(text, length), self->codePoints);
+  const std::u32string& codePoints = self->codePoints;
+  Surface target = DeviceBackBuffer(self->device);
+  if (!target.pixels) return 0;
+  if (format & DT_NOCLIP) return fontengine::DrawText(self->face, target, rect->left, rect->top, codePoints, colour);
+  Surface clipped = ClipTo(target, *rect);
+  int originX = rect->left < 0 ? rect->left : 0;
+  int originY = rect->top < 0 ? rect->top : 0;
+  return fontengine::DrawText(self->face, clipped, originX, originY, codePoints, colour);
+}
+
+UINT ID3DXFont::Release() {
+  FontObject* self = Self(this);
+  if (--self->references > 0) return self->references;
+  fontengine::CloseFace(self->face);
+  delete self;
+  return 0;
+}

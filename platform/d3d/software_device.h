@@ -1,0 +1,38 @@
+// The software Direct3D 9 objects behind the declared interfaces, shared by
+// the device, the texture loader and the sprite object.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/direct3d9.h"
+#include "platform/backend.h"
+#include "platform/d3d/surface.h"
+
+constexpr int kBackBufferWidth = 320;
+constexpr int kBackBufferHeight = 240;
+
+struct SoftwareDirect3D : IDirect3D9 {
+  UINT references = 1;
+};
+
+struct SoftwareDevice : IDirect3DDevice9 {
+  UINT references = 1;
+  presenter::Presenter* presenter = nullptr;
+  std::vector<uint32_t> pixels;
+  bool rgb565 = false;
+  bool inScene = false;
+  // A reset failed: nothing is presented until a reset succeeds.
+  bool awaitingReset = false;
+  // A clear is carried out when the back buffer is next used (see
+  // DeviceBackBuffer), unless the first draw replaces every pixel anyway.
+  bool clearPending = false;
+  uint32_t clearValue = 0;  // as the back buffer's format stores it
+};
+
+struct SoftwareTexture : IDirect3DTexture9 {
+  UINT references = 1;
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> texels;  // 0xAARRGGBB, straight alpha, rows of `width`
+};

@@ -1,0 +1,96 @@
+#include "platform/sdl/window_surface.h"
+
+#include <cstring>
+
+#include "platform/sdl/sdl_present.h"
+
+namespace {
+
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 240;
+
+using GetStringFunction = const unsigned char* (*)(unsigned int);
+constexpr unsigned int kGlRenderer = 0x1F01;
+
+SDL_Surface* PictureSurface(WindowSurfacePicture* picture) {
+  // The alpha byte of the back buffer means nothing: an XRGB surface.
+  return SDL_CreateRGBSurfaceWithFormatFrom(picture->pixels.data(), kPictureWidth, kPictureHeight, 32,
+                                            kPictureWidth * 4, SDL_PIXELFORMAT_RGB888);
+}
+
+SDL_Surface* Prescaled(WindowSurfacePicture* picture, int scale, Uint32 format) {
+  if (picture->prescaled && picture->prescale == scale && picture->prescaled->format->format == format) {
+    return picture->prescaled;
+  }
+  if (picture->prescaled) SDL_FreeSurface(picture->prescaled);
+  picture->prescale = scale;
+  picture->prescaled = SDL_CreateRGBSurfaceWithFormat(0, kPictureWidth * scale, kPictureHeight * scale, 32, format);
+  return picture->prescaled;
+}
+
+void FillBars(SDL_Surface* surface, const SDL_Rect& target) {
+  Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+  SDL_Rect bars[4] = {
+      {0, 0, surface->w, target.y},
+      {0, target.y + target.h, surface->w, surface->h - target.y - target.h},
+      {0, target.y, target.x, target.h},
+      {target.x + target.w, target.y, surface->w - target.x - target.w, target.h},
+  };
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+  }
+}
+
+}  // namespace
+
+bool RendersInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  if (SDL_strncmp(info.name, "opengl", 6) != 0) return false;
+  auto getString = reinterpret_cast<GetStringFunction>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  return SDL_strstr(text, "llvmpipe") || SDL_strstr(text, "softpipe") || SDL_strstr(text, "Software Rasterizer") ||
+         SDL_strstr(text, "swrast");
+}
+
+void TakePicture(WindowSurfacePicture* picture, const uint32_t* pixels, int pitch) {
+  picture->pixels.resize(static_cast<size_t>(kPictureWidth) * kPictureHeight);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    std::memcpy(picture->pixels.data() + static_cast<size_t>(y) * kPictureWidth,
+                pixels + static_cast<size_t>(y) * pitch, kPictureWidth * 4);
+  }
+}
+
+bool DrawIntoWindowSurface(SDL_Window* window, WindowSurfacePicture* picture) {
+  if (picture->pixels.empty()) return false;
+  if (!picture->surfaceReady) {
+    // The X server's own image, not a texture of another renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    picture->surfaceReady = true;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface) return false;
+  SDL_Surface* source = PictureSurface(picture);
+  if (!source) return false;
+  const SDL_Rect target = SdlPictureRect(surface->w, surface->h);
+  FillBars(surface, target);
+  int scale = target.w / kPictureWidth;
+  bool whole = scale >= 1 && target.w == kPictureWidth * scale && target.h == kPictureHeight * scale;
+  SDL_Rect destination = target;
+  if (whole || scale < 1) {
+    SDL_BlitScaled(source, nullptr, surface, &destination);
+  } else if (SDL_Surface* prescaled = Prescaled(picture, scale, surface->format->format)) {
+    SDL_BlitScaled(source, nullptr, prescaled, nullptr);
+    SDL_SoftStretchLinear(prescaled, nullptr, surface, &destination);
+  }
+  SDL_FreeSurface(source);
+  return SDL_UpdateWindowSurface(window) == 0;
+}
+
+void ReleaseWindowSurfacePicture(WindowSurfacePicture* picture) {
+  if (picture->prescaled) SDL_FreeSurface(picture->prescaled);
+  picture->prescaled = nullptr;
+  picture->prescale = 0;
+}

@@ -1,0 +1,19 @@
+// The picture of a dialog in the classic light-grey 3D look: drawn in
+// software into a surface, with the dialog font through the font engine.
+#pragma once
+
+#include "platform/win32/dialog_manager.h"
+#include "platform/text/font_engine.h"
+#include "platform/d3d/surface.h"
+
+namespace dialogs {
+
+// The template's font at 96 dots per inch; null when no font is installed.
+fontengine::Face* OpenDialogFace(const DialogTemplate& source);
+// The base units of a face (average character width, cell height), as the
+// system measures them; a fixed 6 x 12 without a face.
+DialogBaseUnits MeasureBaseUnits(fontengine::Face* face);
+// Draws the whole client area of the dialog (face null: no text).
+void PaintDialog(const DialogState& dialog, const Surface& target, fontengine::Face* face);
+
+}  // namespace dialogs

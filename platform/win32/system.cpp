@@ -1,0 +1,31 @@
+// Process, time and memory services.
+#include <cstdlib>
+
+#include "platform/backend.h"
+#include "platform/testing/fault.h"
+#include "platform/win32/window_manager.h"
+
+struct ModuleObject {};
+
+namespace {
+ModuleObject programModule;
+}
+
+// Only the program's own module is known: null names it.
+HMODULE GetModuleHandleA(const char* moduleName) { return moduleName ? nullptr : &programModule; }
+
+void Sleep(DWORD milliseconds) { backend::Wait(milliseconds); }
+
+uint32_t CalendarTimeSeconds() { return backend::CalendarTime(); }
+
+// Fault name: "GlobalAlloc".
+HGLOBAL GlobalAlloc(UINT flags, size_t bytes) {
+  (void)flags;  // fixed memory is all there is
+  if (fault::ShouldFail("GlobalAlloc")) return nullptr;
+  return std::malloc(bytes ? bytes : 1);
+}
+
+HGLOBAL GlobalFree(HGLOBAL memory) {
+  std::free(memory);
+  return nullptr;
+}
