@@ -5,11 +5,4 @@
 
 #include <cstdint>
 
-#include "world/objects.h"
-
 bool TestBrickCollision(int32_t self);
-
-// Half the drawn sprite, cut to whole pixels before scaling, as the test
-// takes an object's box: x +- CollisionHalfWidth, height +- CollisionHalfHeight.
-float CollisionHalfWidth(const ObjectRecord& object);
-float CollisionHalfHeight(const ObjectRecord& object);
