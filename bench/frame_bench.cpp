@@ -1,7 +1,7 @@
 // The cost of whole frames of the game on the headless device, made as the
 // frame loop makes them (input, clear, scene, cursor, present): the title
 // with its prompt, the round while aiming, a busy flight of several bricks
-// with their fragments and puffs, and a table of 1024 objects.
+// with their fragments and puffs, and tables of 10 to 1024 objects.
 //
 // Run from the project folder: the atlas, sounds and fonts load as at start-up.
 #include <benchmark/benchmark.h>
@@ -212,25 +212,27 @@ void BM_BusyFlight(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyFlight)->Arg(60)->Arg(200);
 
-// The round aiming over a full table: the thrower and 1023 bricks resting 15
-// pixels apart, so that none touches; every brick scans the table for a
-// collision, and every object goes to the device, most of them off screen.
+// The round aiming over a table of N objects: the thrower and N - 1 bricks
+// resting 15 pixels apart, so that none touches; every brick tests the table
+// for a collision, and every object goes to the device, most of them off
+// screen. N = 1024 is the full table; over N the cost shows how it grows.
 void BM_FullTable(benchmark::State& state) {
   if (!StartGame()) return state.SkipWithError("start-up failed (run from the project folder)");
+  const int32_t objects = static_cast<int32_t>(state.range(0));
   SceneId = 1;
   RoundControl = RoundControlRecord{SetUp, Aim, 0, 10};
   ScrollOffset = ScrollOffsetRecord{};
   PointAt(500, 100);
   RunBenchFrame();
-  for (int32_t slot = 1; slot < kObjectSlotCount; ++slot) {
+  for (int32_t slot = 1; slot < objects; ++slot) {
     SpawnObject(static_cast<float>(16 + slot * 15), 0, 0, Brick, 0, 0);
     ObjectTable[slot].launched = true;
   }
   RunBenchFrame();
-  if (ActiveObjects() != kObjectSlotCount) return state.SkipWithError("the table did not fill");
+  if (ActiveObjects() != objects) return state.SkipWithError("the table did not fill");
   saved.Save();
   RunFromSaved(state, 1000);
 }
-BENCHMARK(BM_FullTable);
+BENCHMARK(BM_FullTable)->Arg(10)->Arg(50)->Arg(200)->Arg(kObjectSlotCount);
 
 }  // namespace

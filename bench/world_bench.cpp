@@ -1,5 +1,6 @@
 // The object world's frame cost: UpdateObjects and DrawObjects drawing into
-// the headless software device, for a typical throw and for a full table.
+// the headless software device, for a typical throw and for tables of 10 to
+// 1024 resting bricks, with the collision scan's broad phase and without.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "gfx/graphics.h"
 #include "platform/win32.h"
 #include "world/behaviour.h"
+#include "world/broad_phase.h"
 #include "world/draw_order.h"
 #include "world/objects.h"
 #include "world/random.h"
@@ -72,23 +74,26 @@ void BM_TypicalFlight(benchmark::State& state) {
 }
 BENCHMARK(BM_TypicalFlight);
 
-// 1024 bricks resting in a row, 15 pixels apart so that none touches: the
-// table stays as it is, every brick's step scans the whole table for a
-// collision, and every brick goes to the device (most of them off screen).
+// N bricks resting in a row, 15 pixels apart so that none touches: the
+// table stays as it is, every brick's step tests the table for a collision,
+// and every brick goes to the device (most of them off screen). The second
+// argument turns the collision scan's broad phase off (0) or on (1).
 void BM_FullTableOfBricks(benchmark::State& state) {
   SetUpDevice();
   ResetObjects();
   RoundStats = RoundStatsRecord{};
   ScrollOffset = ScrollOffsetRecord{};
-  for (int32_t slot = 0; slot < kObjectSlotCount; ++slot) {
+  for (int32_t slot = 0; slot < state.range(0); ++slot) {
     SpawnObject(static_cast<float>(16 + slot * 15), 0, 0, Brick, 0, 0);
     ObjectTable[slot].launched = true;
   }
+  broadphase::SetEnabled(state.range(1) != 0);
   for (auto _ : state) {
     DrawWorldFrame();
   }
+  broadphase::SetEnabled(true);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FullTableOfBricks);
+BENCHMARK(BM_FullTableOfBricks)->ArgsProduct({{10, 50, 200, kObjectSlotCount}, {0, 1}});
 
 }  // namespace

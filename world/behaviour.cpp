@@ -1,6 +1,7 @@
 #include "world/behaviour.h"
 
 #include "audio/sound.h"
+#include "world/broad_phase.h"
 #include "world/collision.h"
 #include "world/draw_order.h"
 #include "world/float32.h"
@@ -42,11 +43,13 @@ void Move(ObjectRecord& object) {
   object.height = object.height + object.velHeight;
 }
 
-void SpawnPuff(const ObjectRecord& at) { SpawnObject(at.x, at.height, at.depth, Puff, 0, 1.0f); }
+// Spawned during a pass, an object is in the collision index at once: a
+// fragment is a partner for the slots stepped after it.
+void SpawnPuff(const ObjectRecord& at) { broadphase::Update(SpawnObject(at.x, at.height, at.depth, Puff, 0, 1.0f)); }
 
 void SpawnFragment(const ObjectRecord& at) {
   float heading = DivD(NextRandom() % 3600, 10.0);
-  SpawnObject(at.x, at.height, at.depth, Fragment, 8, heading);
+  broadphase::Update(SpawnObject(at.x, at.height, at.depth, Fragment, 8, heading));
 }
 
 void SpawnImpactDebris(const ObjectRecord& brick) {
@@ -201,6 +204,9 @@ void StepPuff(int32_t slot) {
 void UpdateObjects() {
   DrawList.count = 0;
   RoundStats.anyMoving = false;
+  // Only a slot's own step moves it (and spawns report themselves), so the
+  // index stays true when each slot is reported after its step.
+  broadphase::Start();
   for (int32_t slot = 0; slot < kObjectSlotCount; ++slot) {
     ObjectRecord& object = ObjectTable[slot];
     object.drawPlaced = true;
@@ -224,8 +230,10 @@ void UpdateObjects() {
       default:
         break;
     }
+    broadphase::Update(slot);
     // Counted even when the step freed it: it is drawn one last time.
     object.drawPlaced = false;
     DrawList.count = DrawList.count + 1;
   }
+  broadphase::Stop();
 }

@@ -1,5 +1,8 @@
 #include "world/collision.h"
 
+#include <bit>
+
+#include "world/broad_phase.h"
 #include "world/float32.h"
 #include "world/objects.h"
 
@@ -14,9 +17,6 @@ inline float ScaledHalf(int32_t half, float scale) {
   return static_cast<double>(nearest) == product ? nearest : MulD(half, scale);
 }
 
-// Half the drawn sprite, cut to whole pixels before scaling.
-float HalfWidth(const ObjectRecord& object) { return ScaledHalf(object.srcWidth >> 2, object.scaleX); }
-float HalfHeight(const ObjectRecord& object) { return ScaledHalf(object.srcHeight >> 2, object.scaleY); }
 
 bool IsPartner(const ObjectRecord& self, const ObjectRecord& other) {
   if (other.kind == Brick) {
@@ -34,30 +34,58 @@ struct Box {
 };
 
 Box BoxOf(const ObjectRecord& object) {
-  float halfWidth = HalfWidth(object);
-  float halfHeight = HalfHeight(object);
+  float halfWidth = CollisionHalfWidth(object);
+  float halfHeight = CollisionHalfHeight(object);
   return {object.x - halfWidth, object.x + halfWidth, object.height - halfHeight, object.height + halfHeight};
 }
 
 // Strict on all four sides: boxes that only touch do not overlap. Across the
 // table most partners are apart in x, so the height is looked at only after.
 bool Overlaps(const Box& self, const ObjectRecord& other) {
-  float halfWidth = HalfWidth(other);
+  float halfWidth = CollisionHalfWidth(other);
   if (!(self.left < other.x + halfWidth && self.right > other.x - halfWidth)) return false;
-  float halfHeight = HalfHeight(other);
+  float halfHeight = CollisionHalfHeight(other);
   return self.bottom < other.height + halfHeight && self.top > other.height - halfHeight;
+}
+
+// The first partner in slot order whose box overlaps the caller's, among
+// `candidates` (every slot when null); kObjectSlotCount for none.
+int32_t FirstPartner(int32_t self, const Box& box, const broadphase::Candidates* candidates) {
+  const ObjectRecord& caller = ObjectTable[self];
+  auto overlapping = [&](int32_t slot) {
+    const ObjectRecord& partner = ObjectTable[slot];
+    return slot != self && partner.active && IsPartner(caller, partner) && Overlaps(box, partner);
+  };
+  if (!candidates) {
+    for (int32_t slot = 0; slot < kObjectSlotCount; ++slot) {
+      if (overlapping(slot)) return slot;
+    }
+    return kObjectSlotCount;
+  }
+  for (int word = 0; word < kObjectSlotCount / 64; ++word) {
+    for (uint64_t bits = candidates->words[word]; bits != 0; bits &= bits - 1) {
+      int32_t slot = word * 64 + std::countr_zero(bits);
+      if (overlapping(slot)) return slot;
+    }
+  }
+  return kObjectSlotCount;
 }
 
 }  // namespace
 
+float CollisionHalfWidth(const ObjectRecord& object) { return ScaledHalf(object.srcWidth >> 2, object.scaleX); }
+float CollisionHalfHeight(const ObjectRecord& object) { return ScaledHalf(object.srcHeight >> 2, object.scaleY); }
+
 bool TestBrickCollision(int32_t self) {
   ObjectRecord& caller = ObjectTable[self];
   Box box = BoxOf(caller);
-  for (int32_t slot = 0; slot < kObjectSlotCount; ++slot) {
+  // The broad phase, while UpdateObjects keeps it, offers the partners whose
+  // x extent can meet the caller's; the same exact test picks among them.
+  broadphase::Candidates candidates;
+  bool found = broadphase::Find(box.left, box.right, &candidates);
+  int32_t slot = FirstPartner(self, box, found ? &candidates : nullptr);
+  if (slot != kObjectSlotCount) {
     ObjectRecord& partner = ObjectTable[slot];
-    if (slot == self || !partner.active || !IsPartner(caller, partner) || !Overlaps(box, partner)) {
-      continue;
-    }
     caller.x = caller.x - caller.velX;
     caller.height = caller.height - caller.velHeight;
     int32_t taken = TruncateToInt32(partner.velX);

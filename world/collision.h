@@ -5,4 +5,11 @@
 
 #include <cstdint>
 
+#include "world/objects.h"
+
 bool TestBrickCollision(int32_t self);
+
+// Half the drawn sprite, cut to whole pixels before scaling, as the test
+// takes an object's box: x +- CollisionHalfWidth, height +- CollisionHalfHeight.
+float CollisionHalfWidth(const ObjectRecord& object);
+float CollisionHalfHeight(const ObjectRecord& object);

@@ -28,6 +28,19 @@ void DrawObject(const ObjectRecord& object) {
 }  // namespace
 
 void BuildDrawList() {
+  // The waiting objects and their keys, once: a pass looks at these only
+  // (placing is the one change a pass makes to the table).
+  int32_t waiting[kObjectSlotCount];
+  int32_t keys[kObjectSlotCount];
+  int32_t waitingCount = 0;
+  for (int32_t slot = 0; slot < kObjectSlotCount; ++slot) {
+    const ObjectRecord& object = ObjectTable[slot];
+    if (!object.drawPlaced) {
+      waiting[waitingCount] = slot;
+      keys[waitingCount] = DepthKey(object);
+      waitingCount = waitingCount + 1;
+    }
+  }
   int32_t placed = 0;
   int32_t passes = 0;
   while (placed < DrawList.count) {
@@ -36,17 +49,16 @@ void BuildDrawList() {
       return;
     }
     int32_t key = kDeepestKey;
-    // drawPlaced first: it rules out the free slots without the key.
-    for (const ObjectRecord& object : ObjectTable) {
-      if (!object.drawPlaced && DepthKey(object) < key) {
-        key = DepthKey(object);
+    for (int32_t i = 0; i < waitingCount; ++i) {
+      if (!ObjectTable[waiting[i]].drawPlaced && keys[i] < key) {
+        key = keys[i];
       }
     }
-    for (int32_t slot = 0; slot < kObjectSlotCount; ++slot) {
-      ObjectRecord& object = ObjectTable[slot];
-      if (!object.drawPlaced && DepthKey(object) == key) {
+    for (int32_t i = 0; i < waitingCount; ++i) {
+      ObjectRecord& object = ObjectTable[waiting[i]];
+      if (!object.drawPlaced && keys[i] == key) {
         object.drawPlaced = true;
-        DrawList.entries[placed] = slot;
+        DrawList.entries[placed] = waiting[i];
         placed = placed + 1;
       }
     }

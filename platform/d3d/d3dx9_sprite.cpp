@@ -50,6 +50,12 @@ HRESULT ID3DXSprite::Draw(IDirect3DTexture9* texture, const RECT* sourceRect, co
   quad.translateX = translation ? translation->x : 0.0f;
   quad.translateY = translation ? translation->y : 0.0f;
   raster::Texture texels{source->texels.data(), source->width, source->height};
+  // A draw that sets every pixel without reading any takes the place of a
+  // clear still pending (the frame's background fill).
+  auto* device = static_cast<SoftwareDevice*>(self->device);
+  if (device->clearPending && raster::ReplacesEveryPixel(kBackBufferWidth, kBackBufferHeight, texels, quad, colour)) {
+    device->clearPending = false;
+  }
   raster::DrawQuad(DeviceBackBuffer(self->device), texels, quad, colour);
   return D3D_OK;
 }

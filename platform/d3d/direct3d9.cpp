@@ -1,6 +1,7 @@
 // The software Direct3D 9 object and device. The device owns a 320 x 240
 // back buffer of 32-bit pixels (a 5-6-5 format keeps only what 5-6-5 holds),
-// clears it, brackets scenes and hands it to the backend's presenter.
+// clears it (when it is next used, so that a draw covering it all can take
+// the clear's place), brackets scenes and hands it to the backend's presenter.
 //
 // Failure injection names (fault::ShouldFail):
 //   "Direct3DCreate9"                      no Direct3D object
@@ -46,8 +47,8 @@ bool BackBufferFormat(const D3DPRESENT_PARAMETERS& params, bool* rgb565) {
 }
 
 void ClearBackBuffer(SoftwareDevice* self, D3DCOLOR colour) {
-  uint32_t stored = self->rgb565 ? raster::Quantise565(colour) : colour;
-  raster::FillPixels(self->pixels.data(), self->pixels.size(), stored);
+  self->clearValue = self->rgb565 ? raster::Quantise565(colour) : colour;
+  self->clearPending = true;
 }
 
 }  // namespace
@@ -161,5 +162,9 @@ UINT IDirect3DDevice9::Release() {
 Surface DeviceBackBuffer(IDirect3DDevice9* device) {
   if (!device) return Surface{nullptr, 0, 0, 0, false};
   SoftwareDevice* self = Self(device);
+  if (self->clearPending) {
+    raster::FillPixels(self->pixels.data(), self->pixels.size(), self->clearValue);
+    self->clearPending = false;
+  }
   return Surface{self->pixels.data(), kBackBufferWidth, kBackBufferHeight, kBackBufferWidth, self->rgb565};
 }

@@ -24,6 +24,10 @@ struct SoftwareDevice : IDirect3DDevice9 {
   bool inScene = false;
   // A reset failed: nothing is presented until a reset succeeds.
   bool awaitingReset = false;
+  // A clear is carried out when the back buffer is next used (see
+  // DeviceBackBuffer), unless the first draw replaces every pixel anyway.
+  bool clearPending = false;
+  uint32_t clearValue = 0;  // as the back buffer's format stores it
 };
 
 struct SoftwareTexture : IDirect3DTexture9 {

@@ -25,5 +25,6 @@ void BlendCoverageMask(const Surface& target, int x, int y, const uint8_t* mask,
 // Fills a rectangle with `colour` blended source-over; clipped.
 void BlendFillRect(const Surface& target, int x, int y, int width, int height, uint32_t colour);
 
-// The back buffer of a software device.
+// The back buffer of a software device, with any clear still pending carried
+// out: fetch it again after a Clear before reading or writing its pixels.
 Surface DeviceBackBuffer(IDirect3DDevice9* device);

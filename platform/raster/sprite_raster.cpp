@@ -9,6 +9,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 runs are built in beside the SSE2 ones where the compiler can target
+// them function by function; they run only on processors that have AVX2.
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define RASTER_AVX2_BUILT 1
+#include <immintrin.h>
+#else
+#define RASTER_AVX2_BUILT 0
+#endif
 
 namespace raster {
 namespace {
@@ -43,13 +51,17 @@ constexpr QuantiseTables kQuantise = MakeQuantiseTables();
 
 // The quad's four edges, each bounding the inside from one side: a left or
 // right edge gives the x where it crosses a row of centres (x = x0 + (y - y0)
-// * slope), a top or bottom edge the y of its row.
+// * slope), a top or bottom edge the y of its row. Row centres lie inside
+// the top and bottom edges from the lowest top edge's y (inclusive) to the
+// highest bottom edge's y (exclusive); with no such edge, without bound.
 enum class Side { Left, Right, Top, Bottom };
 struct Edges {
   Side side[4];
   double x0[4];
   double y0[4];
   double slope[4];
+  double topLimit;
+  double bottomLimit;
 };
 
 // Texel coordinates (minus half a texel, so that texel centres are whole
@@ -59,6 +71,23 @@ struct Mapping {
   int64_t s00, sx, sy;
   int64_t r00, rx, ry;
 };
+
+// Rounding of values far inside the 64-bit range (the callers bound them),
+// exactly as floor, ceil and llround round, without a library call.
+inline int64_t FloorWithin(double value) {
+  auto whole = static_cast<int64_t>(value);
+  return static_cast<double>(whole) > value ? whole - 1 : whole;
+}
+inline int64_t CeilWithin(double value) {
+  auto whole = static_cast<int64_t>(value);
+  return static_cast<double>(whole) < value ? whole + 1 : whole;
+}
+// Halves away from zero; value - whole is exact below 2^52.
+inline int64_t RoundWithin(double value) {
+  auto whole = static_cast<int64_t>(value);
+  double rest = value - static_cast<double>(whole);
+  return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
+}
 
 inline int ClampIndex(int64_t index, int size) {
   return static_cast<int>(std::clamp<int64_t>(index, 0, size - 1));
@@ -144,12 +173,53 @@ void SampleRun(uint32_t* row, int begin, int end, const Texture& texture, int64_
   }
 }
 
-// The fast runs below give exactly the pixels of the plain runs above: the
-// same integer formulas on four pixels at a time (SSE2), two channels of
-// 16 bits per pixel lane. Without SSE2 they are the plain runs.
+// The plain runs above are the general path. The fast paths take their runs
+// from a kernel set (see Kernels), each giving exactly the plain runs'
+// pixels: the plain runs themselves, SSE2 on four pixels at a time and AVX2
+// on eight, with the same integer formulas, two channels of 16 bits per
+// pixel lane.
 constexpr int kSampleChunk = 64;
 
+void PlainFillPixels(uint32_t* pixels, size_t count, uint32_t value) { std::fill(pixels, pixels + count, value); }
+
+// SampleBilinear at `count` points s + k * sx, r + k * rx into `out`.
+void PlainSampleSpan(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count,
+                     uint32_t* out) {
+  for (int k = 0; k < count; ++k, s += sx, r += rx) out[k] = SampleBilinear(texture, s, r);
+}
+
+// Blends `colour` over `count` pixels from pixel `from`, each by its coverage.
+void PlainCoverageRun(uint32_t* row, int from, int count, const uint8_t* coverage, uint32_t colour, bool rgb565) {
+  uint32_t alpha = colour >> 24;
+  uint32_t rgb = colour & 0x00FFFFFFu;
+  for (int i = from; i < count; ++i) {
+    uint32_t a = Div255(coverage[i] * alpha);
+    if (a == 0) continue;
+    uint32_t blended = BlendPixel(row[i], rgb | (a << 24));
+    row[i] = rgb565 ? Quantise565(blended) : blended;
+  }
+}
+
+void PlainCoverageRun(uint32_t* row, int count, const uint8_t* coverage, uint32_t colour, bool rgb565) {
+  PlainCoverageRun(row, 0, count, coverage, colour, rgb565);
+}
+
 #if defined(__SSE2__)
+
+// True when the span's texel coordinates, which run straight so that its
+// ends bound them all, stay inside the texture with their right and lower
+// neighbours: then no sample needs clamping.
+bool SpanInside(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count) {
+  int64_t lastS = s + (count - 1) * sx, lastR = r + (count - 1) * rx;
+  int64_t lowX = std::min(s, lastS) >> kFractionBits, highX = std::max(s, lastS) >> kFractionBits;
+  int64_t lowY = std::min(r, lastR) >> kFractionBits, highY = std::max(r, lastR) >> kFractionBits;
+  return lowX >= 0 && highX + 1 < texture.width && lowY >= 0 && highY + 1 < texture.height;
+}
+
+// fx in bits 0-15, fy in 16-31.
+inline uint32_t Fractions(int64_t s, int64_t r) {
+  return (static_cast<uint32_t>(s >> 8) & 0xFF) | ((static_cast<uint32_t>(r >> 8) & 0xFF) << 16);
+}
 
 // Div255 in every 16-bit lane (each at most 255 * 255): no lane overflows.
 inline __m128i Div255Lanes(__m128i x) {
@@ -201,17 +271,23 @@ inline void StoreQuantised4(uint32_t* out, __m128i blended, __m128i sourceAlphas
   }
 }
 
-#endif
+void Sse2FillPixels(uint32_t* pixels, size_t count, uint32_t value) {
+  size_t i = 0;
+  __m128i values = _mm_set1_epi32(static_cast<int>(value));
+  for (; i + 8 <= count; i += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), values);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i + 4), values);
+  }
+  for (; i < count; ++i) pixels[i] = value;
+}
 
 // FillRun: one colour blended over a run.
 template <bool Rgb565>
-void FillRunFast(uint32_t* row, int begin, int end, uint32_t colour) {
-#if defined(__SSE2__)
+void Sse2FillRun(uint32_t* row, int begin, int end, uint32_t colour) {
   uint32_t a = colour >> 24;
   if (a == 0) return;
   if (a == 255) {
-    uint32_t stored = Store<Rgb565>(colour);
-    FillPixels(row + begin, static_cast<size_t>(end - begin), stored);
+    Sse2FillPixels(row + begin, static_cast<size_t>(end - begin), Store<Rgb565>(colour));
     return;
   }
   __m128i zero = _mm_setzero_si128();
@@ -231,15 +307,11 @@ void FillRunFast(uint32_t* row, int begin, int end, uint32_t colour) {
     }
   }
   FillRun<Rgb565>(row, i, end, colour);
-#else
-  FillRun<Rgb565>(row, begin, end, colour);
-#endif
 }
 
 // CopyRun: texels tinted and blended over a run.
 template <bool Rgb565, bool WhiteTint>
-void CopyRunFast(uint32_t* row, int begin, int end, const uint32_t* source, uint32_t tint) {
-#if defined(__SSE2__)
+void Sse2CopyRun(uint32_t* row, int begin, int end, const uint32_t* source, uint32_t tint) {
   __m128i tintLanes = ChannelLanes(tint);
   __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   __m128i zero = _mm_setzero_si128();
@@ -261,12 +333,8 @@ void CopyRunFast(uint32_t* row, int begin, int end, const uint32_t* source, uint
     }
   }
   CopyRun<Rgb565, WhiteTint>(row, i, end, source + (i - begin), tint);
-#else
-  CopyRun<Rgb565, WhiteTint>(row, begin, end, source, tint);
-#endif
 }
 
-#if defined(__SSE2__)
 // SampleBilinear of two points P and Q from their texels, every channel in a
 // 16-bit lane. Each row's horizontal blend h = c0 * (256 - fx) + c1 * fx (at
 // most 255 * 256) is split into its high and low bytes, and each is blended
@@ -301,27 +369,14 @@ inline __m128i FilterPair(__m128i topP, __m128i topQ, __m128i bottomP, __m128i b
   return _mm_packus_epi16(result, result);  // P, Q in the low 64 bits
 }
 
-// fx in bits 0-15, fy in 16-31.
-inline uint32_t Fractions(int64_t s, int64_t r) {
-  return (static_cast<uint32_t>(s >> 8) & 0xFF) | ((static_cast<uint32_t>(r >> 8) & 0xFF) << 16);
-}
-
 inline __m128i TexelPair(uint32_t first, uint32_t second) {
   return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)), _mm_cvtsi32_si128(static_cast<int>(second)));
 }
-#endif
 
-// SampleBilinear at `count` points s + k * sx, r + k * rx into `out`.
-void SampleSpan(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count, uint32_t* out) {
-#if defined(__SSE2__)
-  // The span's texel coordinates run straight, so its ends bound them all:
-  // inside the texture, no sample needs clamping.
-  int64_t lastS = s + (count - 1) * sx, lastR = r + (count - 1) * rx;
-  int64_t lowX = std::min(s, lastS) >> kFractionBits, highX = std::max(s, lastS) >> kFractionBits;
-  int64_t lowY = std::min(r, lastR) >> kFractionBits, highY = std::max(r, lastR) >> kFractionBits;
+void Sse2SampleSpan(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count, uint32_t* out) {
   const uint32_t* texels = texture.texels;
   const ptrdiff_t width = texture.width;
-  if (lowX >= 0 && highX + 1 < texture.width && lowY >= 0 && highY + 1 < texture.height) {
+  if (SpanInside(texture, s, r, sx, rx, count)) {
     int k = 0;
     for (; k + 2 <= count; k += 2) {
       const uint32_t* p = texels + (r >> kFractionBits) * width + (s >> kFractionBits);
@@ -350,34 +405,361 @@ void SampleSpan(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_
     uint32_t weights = Fractions(s, r);
     out[k] = static_cast<uint32_t>(_mm_cvtsi128_si32(FilterPair(top, top, bottom, bottom, weights, weights)));
   }
-#else
-  for (int k = 0; k < count; ++k, s += sx, r += rx) out[k] = SampleBilinear(texture, s, r);
+}
+
+// Blends `colour` over pixels [from, count) by their coverage, four at a time
+// from `from`; returns where it stopped (fewer than four pixels left).
+int Sse2CoverageQuads(uint32_t* row, int from, int count, const uint8_t* coverage, uint32_t colour, bool rgb565) {
+  __m128i zero = _mm_setzero_si128();
+  __m128i alphaLanes = _mm_set1_epi16(static_cast<short>(colour >> 24));
+  // The colour's red, green and blue lanes; its alpha lane comes from the coverage.
+  __m128i rgbLanes = ChannelLanes(colour & 0x00FFFFFFu);
+  __m128i alphaLaneMask = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  int i = from;
+  for (; i + 4 <= count; i += 4) {
+    uint32_t covered;
+    std::memcpy(&covered, coverage + i, sizeof covered);
+    if (covered == 0) continue;
+    // The four pixels' effective alphas, Div255(coverage * alpha), in lanes 0-3.
+    __m128i alphas = Div255Lanes(
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(covered)), zero), alphaLanes));
+    __m128i pairs = _mm_unpacklo_epi16(alphas, alphas);  // a0 a0 a1 a1 a2 a2 a3 a3
+    __m128i firstAlphas = _mm_unpacklo_epi32(pairs, pairs);
+    __m128i secondAlphas = _mm_unpackhi_epi32(pairs, pairs);
+    __m128i* out = reinterpret_cast<__m128i*>(row + i);
+    __m128i old = _mm_loadu_si128(out);
+    __m128i first = BlendLanes(_mm_or_si128(rgbLanes, _mm_and_si128(firstAlphas, alphaLaneMask)),
+                               _mm_unpacklo_epi8(old, zero));
+    __m128i second = BlendLanes(_mm_or_si128(rgbLanes, _mm_and_si128(secondAlphas, alphaLaneMask)),
+                                _mm_unpackhi_epi8(old, zero));
+    __m128i blended = _mm_packus_epi16(first, second);
+    if (rgb565) {
+      StoreQuantised4(row + i, blended, _mm_unpacklo_epi16(alphas, zero));
+    } else {
+      // An effective alpha of 0 blends to the old pixel itself.
+      _mm_storeu_si128(out, blended);
+    }
+  }
+  return i;
+}
+
+void Sse2CoverageRun(uint32_t* row, int count, const uint8_t* coverage, uint32_t colour, bool rgb565) {
+  int i = Sse2CoverageQuads(row, 0, count, coverage, colour, rgb565);
+  PlainCoverageRun(row, i, count, coverage, colour, rgb565);
+}
+
+#endif  // __SSE2__
+
+#if RASTER_AVX2_BUILT
+// The AVX2 runs: the SSE2 runs' arithmetic on 256-bit registers, whose two
+// 128-bit halves each hold what one SSE2 register holds (unpacking, packing
+// and shuffles stay within each half, so pixels keep their order). Their
+// last few pixels go to the SSE2 runs, after the upper halves are cleared:
+// SSE2 code after dirty upper halves stalls, and the compiler does not clear
+// them before a tail call.
+#define RASTER_AVX2 __attribute__((target("avx2")))
+
+RASTER_AVX2 inline __m256i Div255Lanes8(__m256i x) {
+  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+RASTER_AVX2 inline __m256i AlphaLanes8(__m256i lanes) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lanes, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+RASTER_AVX2 inline __m256i BlendLanes8(__m256i source, __m256i old) {
+  __m256i alpha = AlphaLanes8(source);
+  __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+  return Div255Lanes8(_mm256_add_epi16(_mm256_mullo_epi16(source, alpha), _mm256_mullo_epi16(old, inverse)));
+}
+
+// BlendPixel on eight pixels.
+RASTER_AVX2 inline __m256i Blend8(__m256i source, __m256i old) {
+  __m256i zero = _mm256_setzero_si256();
+  __m256i low = BlendLanes8(_mm256_unpacklo_epi8(source, zero), _mm256_unpacklo_epi8(old, zero));
+  __m256i high = BlendLanes8(_mm256_unpackhi_epi8(source, zero), _mm256_unpackhi_epi8(old, zero));
+  return _mm256_packus_epi16(low, high);
+}
+
+RASTER_AVX2 inline __m256i Tint8(__m256i texels, __m256i tint) {
+  __m256i zero = _mm256_setzero_si256();
+  __m256i low = Div255Lanes8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(texels, zero), tint));
+  __m256i high = Div255Lanes8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(texels, zero), tint));
+  return _mm256_packus_epi16(low, high);
+}
+
+RASTER_AVX2 inline __m256i ChannelLanes8(uint32_t colour) {
+  return _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), _mm256_setzero_si256());
+}
+
+RASTER_AVX2 inline void StoreQuantised8(uint32_t* out, __m256i blended, __m256i sourceAlphas) {
+  alignas(32) uint32_t pixels[8];
+  alignas(32) uint32_t alphas[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(pixels), blended);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(alphas), sourceAlphas);
+  for (int k = 0; k < 8; ++k) {
+    if (alphas[k] != 0) out[k] = Quantise565(pixels[k]);
+  }
+}
+
+RASTER_AVX2 inline bool AllLanes(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
+
+RASTER_AVX2 void Avx2FillPixels(uint32_t* pixels, size_t count, uint32_t value) {
+  size_t i = 0;
+  __m256i values = _mm256_set1_epi32(static_cast<int>(value));
+  for (; i + 16 <= count; i += 16) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), values);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i + 8), values);
+  }
+  _mm256_zeroupper();
+  Sse2FillPixels(pixels + i, count - i, value);
+}
+
+template <bool Rgb565>
+RASTER_AVX2 void Avx2FillRun(uint32_t* row, int begin, int end, uint32_t colour) {
+  uint32_t a = colour >> 24;
+  if (a == 0) return;
+  if (a == 255) {
+    Avx2FillPixels(row + begin, static_cast<size_t>(end - begin), Store<Rgb565>(colour));
+    return;
+  }
+  __m256i zero = _mm256_setzero_si256();
+  __m256i weighted = _mm256_mullo_epi16(ChannelLanes8(colour), _mm256_set1_epi16(static_cast<short>(a)));
+  __m256i inverse = _mm256_set1_epi16(static_cast<short>(255 - a));
+  __m256i alphas = _mm256_set1_epi32(static_cast<int>(a));
+  int i = begin;
+  for (; i + 8 <= end; i += 8) {
+    __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+    __m256i low =
+        Div255Lanes8(_mm256_add_epi16(weighted, _mm256_mullo_epi16(_mm256_unpacklo_epi8(old, zero), inverse)));
+    __m256i high =
+        Div255Lanes8(_mm256_add_epi16(weighted, _mm256_mullo_epi16(_mm256_unpackhi_epi8(old, zero), inverse)));
+    __m256i blended = _mm256_packus_epi16(low, high);
+    if constexpr (Rgb565) {
+      StoreQuantised8(row + i, blended, alphas);
+    } else {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), blended);
+    }
+  }
+  _mm256_zeroupper();
+  Sse2FillRun<Rgb565>(row, i, end, colour);
+}
+
+template <bool Rgb565, bool WhiteTint>
+RASTER_AVX2 void Avx2CopyRun(uint32_t* row, int begin, int end, const uint32_t* source, uint32_t tint) {
+  __m256i tintLanes = ChannelLanes8(tint);
+  __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  __m256i zero = _mm256_setzero_si256();
+  int i = begin;
+  for (; i + 8 <= end; i += 8) {
+    __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + (i - begin)));
+    if constexpr (!WhiteTint) texels = Tint8(texels, tintLanes);
+    __m256i alphas = _mm256_and_si256(texels, alphaMask);
+    if (AllLanes(_mm256_cmpeq_epi32(alphas, zero))) continue;
+    __m256i* out = reinterpret_cast<__m256i*>(row + i);
+    __m256i blended = AllLanes(_mm256_cmpeq_epi32(alphas, alphaMask)) ? texels : Blend8(texels, _mm256_loadu_si256(out));
+    if constexpr (Rgb565) {
+      StoreQuantised8(row + i, blended, alphas);
+    } else {
+      _mm256_storeu_si256(out, blended);
+    }
+  }
+  _mm256_zeroupper();
+  Sse2CopyRun<Rgb565, WhiteTint>(row, i, end, source + (i - begin), tint);
+}
+
+// FilterPair's arithmetic on four points: `top` and `bottom` hold the
+// texels of P and Q in the low half and of R and S in the high half, as
+// FilterPair's `top` and `bottom` hold them; `weights` holds fx, fy of P and
+// Q in 32-bit lanes 0 and 1, of R and S in lanes 4 and 5.
+RASTER_AVX2 inline __m128i FilterQuad(__m256i top, __m256i bottom, __m256i weights) {
+  __m256i zero = _mm256_setzero_si256();
+  __m256i topLeft = _mm256_unpacklo_epi8(top, zero), topRight = _mm256_unpackhi_epi8(top, zero);
+  __m256i bottomLeft = _mm256_unpacklo_epi8(bottom, zero), bottomRight = _mm256_unpackhi_epi8(bottom, zero);
+  weights = _mm256_unpacklo_epi16(weights, weights);
+  __m256i right = _mm256_shuffle_epi32(weights, _MM_SHUFFLE(2, 2, 0, 0));
+  __m256i lower = _mm256_shuffle_epi32(weights, _MM_SHUFFLE(3, 3, 1, 1));
+  __m256i whole = _mm256_set1_epi16(256);
+  __m256i left = _mm256_sub_epi16(whole, right), upper = _mm256_sub_epi16(whole, lower);
+  __m256i h0 = _mm256_add_epi16(_mm256_mullo_epi16(topLeft, left), _mm256_mullo_epi16(topRight, right));
+  __m256i h1 = _mm256_add_epi16(_mm256_mullo_epi16(bottomLeft, left), _mm256_mullo_epi16(bottomRight, right));
+  __m256i lowByte = _mm256_set1_epi16(0xFF);
+  __m256i a = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(h0, 8), upper),
+                               _mm256_mullo_epi16(_mm256_srli_epi16(h1, 8), lower));
+  __m256i b = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(h0, lowByte), upper),
+                               _mm256_mullo_epi16(_mm256_and_si256(h1, lowByte), lower));
+  __m256i result =
+      _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(a, _mm256_srli_epi16(b, 8)), _mm256_set1_epi16(128)), 8);
+  __m256i packed = _mm256_packus_epi16(result, result);  // P, Q and R, S in each half's low 64 bits
+  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+}
+
+// Inside the texture the coordinates are not negative, so that logical
+// shifts take their whole and fractional parts: four points at a time, each
+// point's two texels of a row gathered as one 64-bit load.
+RASTER_AVX2 void Avx2SampleSpan(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count,
+                                uint32_t* out) {
+  if (!SpanInside(texture, s, r, sx, rx, count)) {
+    Sse2SampleSpan(texture, s, r, sx, rx, count, out);
+    return;
+  }
+  const ptrdiff_t width = texture.width;
+  const auto* upperRows = reinterpret_cast<const long long*>(texture.texels);
+  const auto* lowerRows = reinterpret_cast<const long long*>(texture.texels + width);
+  __m256i sLanes = _mm256_setr_epi64x(s, s + sx, s + 2 * sx, s + 3 * sx);
+  __m256i rLanes = _mm256_setr_epi64x(r, r + rx, r + 2 * rx, r + 3 * rx);
+  __m256i sStep = _mm256_set1_epi64x(4 * sx), rStep = _mm256_set1_epi64x(4 * rx);
+  __m256i widthLanes = _mm256_set1_epi64x(width);
+  __m256i fractionMask = _mm256_set1_epi64x(0xFF);
+  int k = 0;
+  for (; k + 4 <= count; k += 4) {
+    __m256i index = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(rLanes, kFractionBits), widthLanes),
+                                     _mm256_srli_epi64(sLanes, kFractionBits));
+    // Each 64-bit lane c0, c1 of one point; FilterQuad takes P c0, Q c0, P c1, Q c1.
+    __m256i top = _mm256_shuffle_epi32(_mm256_i64gather_epi64(upperRows, index, 4), _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i bottom = _mm256_shuffle_epi32(_mm256_i64gather_epi64(lowerRows, index, 4), _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i fx = _mm256_and_si256(_mm256_srli_epi64(sLanes, 8), fractionMask);
+    __m256i fy = _mm256_and_si256(_mm256_srli_epi64(rLanes, 8), fractionMask);
+    __m256i weights = _mm256_shuffle_epi32(_mm256_or_si256(fx, _mm256_slli_epi64(fy, 16)), _MM_SHUFFLE(2, 2, 2, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), FilterQuad(top, bottom, weights));
+    sLanes = _mm256_add_epi64(sLanes, sStep);
+    rLanes = _mm256_add_epi64(rLanes, rStep);
+  }
+  _mm256_zeroupper();
+  if (k < count) Sse2SampleSpan(texture, s + k * sx, r + k * rx, sx, rx, count - k, out + k);
+}
+
+RASTER_AVX2 void Avx2CoverageRun(uint32_t* row, int count, const uint8_t* coverage, uint32_t colour, bool rgb565) {
+  __m256i zero = _mm256_setzero_si256();
+  __m128i alphaLanes = _mm_set1_epi16(static_cast<short>(colour >> 24));
+  __m256i rgbLanes = ChannelLanes8(colour & 0x00FFFFFFu);
+  __m256i alphaLaneMask = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t covered;
+    std::memcpy(&covered, coverage + i, sizeof covered);
+    if (covered == 0) continue;
+    // The eight pixels' effective alphas, Div255(coverage * alpha), in lanes 0-7.
+    __m128i alphas = Div255Lanes(_mm_mullo_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(covered)), _mm_setzero_si128()), alphaLanes));
+    // a0 a0 a1 a1 a2 a2 a3 a3 | a4 a4 a5 a5 a6 a6 a7 a7
+    __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(alphas, alphas)),
+                                            _mm_unpackhi_epi16(alphas, alphas), 1);
+    __m256i firstAlphas = _mm256_unpacklo_epi32(pairs, pairs);   // pixels 0, 1 | 4, 5
+    __m256i secondAlphas = _mm256_unpackhi_epi32(pairs, pairs);  // pixels 2, 3 | 6, 7
+    __m256i* out = reinterpret_cast<__m256i*>(row + i);
+    __m256i old = _mm256_loadu_si256(out);
+    __m256i first = BlendLanes8(_mm256_or_si256(rgbLanes, _mm256_and_si256(firstAlphas, alphaLaneMask)),
+                                _mm256_unpacklo_epi8(old, zero));
+    __m256i second = BlendLanes8(_mm256_or_si256(rgbLanes, _mm256_and_si256(secondAlphas, alphaLaneMask)),
+                                 _mm256_unpackhi_epi8(old, zero));
+    __m256i blended = _mm256_packus_epi16(first, second);
+    if (rgb565) {
+      StoreQuantised8(row + i, blended, _mm256_cvtepu16_epi32(alphas));
+    } else {
+      _mm256_storeu_si256(out, blended);
+    }
+  }
+  _mm256_zeroupper();
+  i = Sse2CoverageQuads(row, i, count, coverage, colour, rgb565);
+  PlainCoverageRun(row, i, count, coverage, colour, rgb565);
+}
+
+#undef RASTER_AVX2
+#endif  // RASTER_AVX2_BUILT
+
+// One kernel set: the runs of the fast paths, by 5-6-5 target and white tint.
+struct RunKernels {
+  void (*fillPixels)(uint32_t* pixels, size_t count, uint32_t value);
+  void (*fillRun[2])(uint32_t* row, int begin, int end, uint32_t colour);
+  void (*copyRun[2][2])(uint32_t* row, int begin, int end, const uint32_t* source, uint32_t tint);
+  void (*sampleSpan)(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count, uint32_t* out);
+  void (*coverageRun)(uint32_t* row, int count, const uint8_t* coverage, uint32_t colour, bool rgb565);
+};
+
+constexpr RunKernels kPlainKernels{PlainFillPixels,
+                                   {FillRun<false>, FillRun<true>},
+                                   {{CopyRun<false, false>, CopyRun<false, true>}, {CopyRun<true, false>, CopyRun<true, true>}},
+                                   PlainSampleSpan,
+                                   PlainCoverageRun};
+#if defined(__SSE2__)
+constexpr RunKernels kSse2Kernels{
+    Sse2FillPixels,
+    {Sse2FillRun<false>, Sse2FillRun<true>},
+    {{Sse2CopyRun<false, false>, Sse2CopyRun<false, true>}, {Sse2CopyRun<true, false>, Sse2CopyRun<true, true>}},
+    Sse2SampleSpan,
+    Sse2CoverageRun};
 #endif
+#if RASTER_AVX2_BUILT
+constexpr RunKernels kAvx2Kernels{
+    Avx2FillPixels,
+    {Avx2FillRun<false>, Avx2FillRun<true>},
+    {{Avx2CopyRun<false, false>, Avx2CopyRun<false, true>}, {Avx2CopyRun<true, false>, Avx2CopyRun<true, true>}},
+    Avx2SampleSpan,
+    Avx2CoverageRun};
+#endif
+
+const RunKernels* KernelSet(Kernels kernels) {
+  switch (kernels) {
+    case Kernels::Plain:
+      return &kPlainKernels;
+    case Kernels::Sse2:
+#if defined(__SSE2__)
+      return &kSse2Kernels;
+#else
+      return nullptr;
+#endif
+    case Kernels::Avx2:
+#if RASTER_AVX2_BUILT
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2") ? &kAvx2Kernels : nullptr;
+#else
+      return nullptr;
+#endif
+  }
+  return nullptr;
+}
+
+Kernels BestKernels() {
+  for (Kernels kernels : {Kernels::Avx2, Kernels::Sse2}) {
+    if (KernelSet(kernels)) return kernels;
+  }
+  return Kernels::Plain;
+}
+
+// Chosen on first use: no static constructor needs to have run.
+Kernels activeKernels = Kernels::Plain;
+const RunKernels* activeRuns = nullptr;
+
+const RunKernels& ActiveRuns() {
+  if (!activeRuns) {
+    activeKernels = BestKernels();
+    activeRuns = KernelSet(activeKernels);
+  }
+  return *activeRuns;
 }
 
 // SampleRun: the samples of a run, made a chunk at a time, then tinted and
 // blended as a copy.
 template <bool Rgb565, bool WhiteTint>
-void SampleRunFast(uint32_t* row, int begin, int end, const Texture& texture, int64_t s, int64_t r, int64_t sx,
-                   int64_t rx, uint32_t tint) {
+void SampleRunFast(const RunKernels& runs, uint32_t* row, int begin, int end, const Texture& texture, int64_t s,
+                   int64_t r, int64_t sx, int64_t rx, uint32_t tint) {
   uint32_t samples[kSampleChunk];
   for (int i = begin; i < end; i += kSampleChunk) {
     int count = std::min(kSampleChunk, end - i);
-    SampleSpan(texture, s, r, sx, rx, count, samples);
-    CopyRunFast<Rgb565, WhiteTint>(row, i, i + count, samples, tint);
+    runs.sampleSpan(texture, s, r, sx, rx, count, samples);
+    runs.copyRun[Rgb565][WhiteTint](row, i, i + count, samples, tint);
     s += count * sx;
     r += count * rx;
   }
 }
 
 // Whether row j's centres lie between the quad's top and bottom edges.
+// A centre on a top edge is inside, on a bottom edge outside.
 bool RowInside(const Edges& edges, int j) {
   double yc = j + 0.5;
-  for (int k = 0; k < 4; ++k) {
-    if (edges.side[k] == Side::Top && yc < edges.y0[k]) return false;  // a centre on a top edge is inside ...
-    if (edges.side[k] == Side::Bottom && yc >= edges.y0[k]) return false;  // ... on a bottom edge outside
-  }
-  return true;
+  return yc >= edges.topLimit && yc < edges.bottomLimit;
 }
 
 // The pixels [begin, end) of row j whose centres lie inside the quad.
@@ -395,14 +777,15 @@ bool RowSpan(const Edges& edges, int j, int width, int* begin, int* end) {
   }
   if (!(left < right)) return false;
   // Centres i + 0.5 with left <= i + 0.5 < right.
-  *begin = static_cast<int>(std::ceil(left - 0.5));
-  *end = static_cast<int>(std::ceil(right - 0.5));
+  *begin = static_cast<int>(CeilWithin(left - 0.5));
+  *end = static_cast<int>(CeilWithin(right - 0.5));
   return *begin < *end;
 }
 
 bool FitsFixed(double value, double limit) { return std::isfinite(value) && std::fabs(value) < limit; }
 
-int64_t ToFixed(double value) { return std::llround(value * kFixedOne); }
+// llround of a value FitsFixed has bounded.
+int64_t ToFixed(double value) { return RoundWithin(value * kFixedOne); }
 
 // True when every texel the quad can sample is the same; *texel is that one.
 // Samples lie within half a texel around the source rectangle, so with their
@@ -450,6 +833,7 @@ void DrawRowsGeneral(const Surface& target, const Texture& texture, const Edges&
 template <bool Rgb565, bool WhiteTint>
 void DrawRowsFastest(const Surface& target, const Texture& texture, const Quad& quad, const Edges& edges,
                      const Mapping& map, int rowBegin, int rowEnd, uint32_t tint) {
+  const RunKernels& runs = ActiveRuns();
   uint32_t uniformTexel = 0;
   bool uniform = UniformSource(texture, quad, &uniformTexel);
   uint32_t fillColour = WhiteTint ? uniformTexel : TintPixel(uniformTexel, tint);
@@ -476,7 +860,7 @@ void DrawRowsFastest(const Surface& target, const Texture& texture, const Quad& 
     }
     uint32_t* row = target.pixels + static_cast<ptrdiff_t>(j) * target.pitch;
     if (uniform) {
-      FillRunFast<Rgb565>(row, begin, end, fillColour);
+      runs.fillRun[Rgb565](row, begin, end, fillColour);
       continue;
     }
     int64_t s = map.s00 + begin * map.sx + j * map.sy;
@@ -487,11 +871,11 @@ void DrawRowsFastest(const Surface& target, const Texture& texture, const Quad& 
       int64_t lastX = texelX + (end - begin - 1);
       if (texelX >= 0 && lastX < texture.width && texelY >= 0 && texelY < texture.height) {
         const uint32_t* source = texture.texels + texelY * texture.width + texelX;
-        CopyRunFast<Rgb565, WhiteTint>(row, begin, end, source, tint);
+        runs.copyRun[Rgb565][WhiteTint](row, begin, end, source, tint);
         continue;
       }
     }
-    SampleRunFast<Rgb565, WhiteTint>(row, begin, end, texture, s, r, map.sx, map.rx, tint);
+    SampleRunFast<Rgb565, WhiteTint>(runs, row, begin, end, texture, s, r, map.sx, map.rx, tint);
   }
 }
 
@@ -505,21 +889,25 @@ void DrawRows(const Surface& target, const Texture& texture, const Quad& quad, c
   }
 }
 
-}  // namespace
+// Where a quad lands on a target: its edges, the texel mapping of the pixel
+// centres and the rows it can touch.
+struct Placement {
+  Edges edges;
+  Mapping map;
+  int rowBegin;
+  int rowEnd;
+};
 
-uint32_t Quantise565(uint32_t pixel) {
-  return (pixel & 0xFF000000u) | (uint32_t{kQuantise.five[(pixel >> 16) & 0xFF]} << 16) |
-         (uint32_t{kQuantise.six[(pixel >> 8) & 0xFF]} << 8) | kQuantise.five[pixel & 0xFF];
-}
+// False for a quad that draws nothing on a target of that size: an empty
+// source or texture, a degenerate or off-target placement.
+bool Place(int targetWidth, int targetHeight, const Texture& texture, const Quad& quad, Placement* placement) {
+  if (!texture.texels || texture.width <= 0 || texture.height <= 0) return false;
+  if (quad.srcWidth <= 0 || quad.srcHeight <= 0) return false;
 
-void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, uint32_t tint, Paths paths) {
-  if (!target.pixels || !texture.texels || texture.width <= 0 || texture.height <= 0) return;
-  if (quad.srcWidth <= 0 || quad.srcHeight <= 0) return;
-  // A tint of alpha 0 makes every sample transparent: nothing changes.
-  if ((tint >> 24) == 0) return;
-
-  double cosine = std::cos(static_cast<double>(quad.angle));
-  double sine = std::sin(static_cast<double>(quad.angle));
+  // The cosine and sine of +0 are 1 and +0 exactly; most draws are not turned.
+  bool unturned = quad.angle == 0 && !std::signbit(quad.angle);
+  double cosine = unturned ? 1.0 : std::cos(static_cast<double>(quad.angle));
+  double sine = unturned ? 0.0 : std::sin(static_cast<double>(quad.angle));
   double scaleX = quad.scaleX, scaleY = quad.scaleY, centreX = quad.centreX, centreY = quad.centreY;
   // Screen point = m * (u, v) + o.
   double m00 = cosine * scaleX, m01 = sine * scaleY;
@@ -527,29 +915,36 @@ void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, u
   double ox = -cosine * centreX - sine * centreY + centreX + quad.translateX;
   double oy = sine * centreX - cosine * centreY + centreY + quad.translateY;
   double det = m00 * m11 - m01 * m10;
-  if (!std::isfinite(det) || det == 0 || !std::isfinite(ox) || !std::isfinite(oy)) return;
+  if (!std::isfinite(det) || det == 0 || !std::isfinite(ox) || !std::isfinite(oy)) return false;
 
   double w = quad.srcWidth, h = quad.srcHeight;
   double cornerX[4] = {ox, m00 * w + ox, m00 * w + m01 * h + ox, m01 * h + ox};
   double cornerY[4] = {oy, m10 * w + oy, m10 * w + m11 * h + oy, m11 * h + oy};
   double minY = *std::min_element(cornerY, cornerY + 4), maxY = *std::max_element(cornerY, cornerY + 4);
   double minX = *std::min_element(cornerX, cornerX + 4), maxX = *std::max_element(cornerX, cornerX + 4);
-  if (maxX <= 0 || maxY <= 0 || minX >= target.width || minY >= target.height) return;
+  if (maxX <= 0 || maxY <= 0 || minX >= targetWidth || minY >= targetHeight) return false;
 
   double middleX = (cornerX[0] + cornerX[2]) / 2, middleY = (cornerY[0] + cornerY[2]) / 2;
-  Edges edges;
+  Edges& edges = placement->edges;
+  edges.topLimit = -HUGE_VAL;
+  edges.bottomLimit = HUGE_VAL;
   for (int k = 0; k < 4; ++k) {
     int next = (k + 1) % 4;
     double dx = cornerX[next] - cornerX[k];
     double dy = cornerY[next] - cornerY[k];
     // Which side of the edge the quad's middle lies on.
     double inside = dx * (middleY - cornerY[k]) - dy * (middleX - cornerX[k]);
-    if (inside == 0 || !std::isfinite(inside)) return;
+    if (inside == 0 || !std::isfinite(inside)) return false;
     edges.x0[k] = cornerX[k];
     edges.y0[k] = cornerY[k];
     if (dy == 0) {
       edges.side[k] = middleY > cornerY[k] ? Side::Top : Side::Bottom;
       edges.slope[k] = 0;
+      if (edges.side[k] == Side::Top) {
+        edges.topLimit = std::max(edges.topLimit, cornerY[k]);
+      } else {
+        edges.bottomLimit = std::min(edges.bottomLimit, cornerY[k]);
+      }
     } else {
       // The middle is right of an edge running down the screen when inside < 0.
       bool middleRight = (inside < 0) == (dy > 0);
@@ -566,12 +961,32 @@ void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, u
   if (!FitsFixed(sx, kMaxStep) || !FitsFixed(sy, kMaxStep) || !FitsFixed(rx, kMaxStep) ||
       !FitsFixed(ry, kMaxStep) || !FitsFixed(s00, kMaxTexel * 4) || !FitsFixed(r00, kMaxTexel * 4) ||
       std::fabs(static_cast<double>(quad.srcLeft)) + w >= kMaxTexel || std::fabs(static_cast<double>(quad.srcTop)) + h >= kMaxTexel) {
-    return;
+    return false;
   }
-  Mapping map{ToFixed(s00), ToFixed(sx), ToFixed(sy), ToFixed(r00), ToFixed(rx), ToFixed(ry)};
+  placement->map = Mapping{ToFixed(s00), ToFixed(sx), ToFixed(sy), ToFixed(r00), ToFixed(rx), ToFixed(ry)};
 
-  int rowBegin = static_cast<int>(std::max(0.0, std::floor(minY)));
-  int rowEnd = static_cast<int>(std::min<double>(target.height, std::ceil(maxY) + 1));
+  // floor(minY) and ceil(maxY) + 1 within [0, targetHeight]; minY < targetHeight and maxY > 0 here.
+  placement->rowBegin = static_cast<int>(FloorWithin(std::max(minY, 0.0)));
+  placement->rowEnd = static_cast<int>(std::min<int64_t>(targetHeight, CeilWithin(std::min<double>(maxY, targetHeight)) + 1));
+  return true;
+}
+
+}  // namespace
+
+uint32_t Quantise565(uint32_t pixel) {
+  return (pixel & 0xFF000000u) | (uint32_t{kQuantise.five[(pixel >> 16) & 0xFF]} << 16) |
+         (uint32_t{kQuantise.six[(pixel >> 8) & 0xFF]} << 8) | kQuantise.five[pixel & 0xFF];
+}
+
+void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, uint32_t tint, Paths paths) {
+  if (!target.pixels) return;
+  // A tint of alpha 0 makes every sample transparent: nothing changes.
+  if ((tint >> 24) == 0) return;
+  Placement placement;
+  if (!Place(target.width, target.height, texture, quad, &placement)) return;
+  const Edges& edges = placement.edges;
+  const Mapping& map = placement.map;
+  int rowBegin = placement.rowBegin, rowEnd = placement.rowEnd;
   bool white = tint == 0xFFFFFFFFu;
   if (target.rgb565) {
     if (white) {
@@ -586,59 +1001,41 @@ void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, u
   }
 }
 
-void FillPixels(uint32_t* pixels, size_t count, uint32_t value) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  __m128i values = _mm_set1_epi32(static_cast<int>(value));
-  for (; i + 8 <= count; i += 8) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), values);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i + 4), values);
+bool ReplacesEveryPixel(int targetWidth, int targetHeight, const Texture& texture, const Quad& quad, uint32_t tint) {
+  Placement placement;
+  if (targetWidth <= 0 || targetHeight <= 0 || !Place(targetWidth, targetHeight, texture, quad, &placement)) {
+    return false;
   }
-#endif
-  for (; i < count; ++i) pixels[i] = value;
+  // An opaque uniform source: every pixel it touches is stored as that colour.
+  uint32_t texel = 0;
+  if (!UniformSource(texture, quad, &texel) || (TintPixel(texel, tint) >> 24) != 255) return false;
+  // Upright sides give every row the same span; the rows inside form one run.
+  const Edges& edges = placement.edges;
+  int begin, end;
+  return UprightSides(edges) && placement.rowBegin == 0 && placement.rowEnd == targetHeight &&
+         RowInside(edges, 0) && RowInside(edges, targetHeight - 1) && RowSpan(edges, 0, targetWidth, &begin, &end) &&
+         begin == 0 && end == targetWidth;
 }
 
+void FillPixels(uint32_t* pixels, size_t count, uint32_t value) { ActiveRuns().fillPixels(pixels, count, value); }
+
 void BlendCoverageRun(uint32_t* row, int count, const uint8_t* coverage, uint32_t colour, bool rgb565) {
-  uint32_t alpha = colour >> 24;
-  uint32_t rgb = colour & 0x00FFFFFFu;
-  int i = 0;
-#if defined(__SSE2__)
-  __m128i zero = _mm_setzero_si128();
-  __m128i alphaLanes = _mm_set1_epi16(static_cast<short>(alpha));
-  // The colour's red, green and blue lanes; its alpha lane comes from the coverage.
-  __m128i rgbLanes = ChannelLanes(rgb);
-  __m128i alphaLaneMask = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-  for (; i + 4 <= count; i += 4) {
-    uint32_t covered;
-    std::memcpy(&covered, coverage + i, sizeof covered);
-    if (covered == 0) continue;
-    // The four pixels' effective alphas, Div255(coverage * alpha), in lanes 0-3.
-    __m128i alphas = Div255Lanes(
-        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(covered)), zero), alphaLanes));
-    __m128i pairs = _mm_unpacklo_epi16(alphas, alphas);  // a0 a0 a1 a1 a2 a2 a3 a3
-    __m128i firstAlphas = _mm_unpacklo_epi32(pairs, pairs);
-    __m128i secondAlphas = _mm_unpackhi_epi32(pairs, pairs);
-    __m128i* out = reinterpret_cast<__m128i*>(row + i);
-    __m128i old = _mm_loadu_si128(out);
-    __m128i first = BlendLanes(_mm_or_si128(rgbLanes, _mm_and_si128(firstAlphas, alphaLaneMask)),
-                               _mm_unpacklo_epi8(old, zero));
-    __m128i second = BlendLanes(_mm_or_si128(rgbLanes, _mm_and_si128(secondAlphas, alphaLaneMask)),
-                                _mm_unpackhi_epi8(old, zero));
-    __m128i blended = _mm_packus_epi16(first, second);
-    if (rgb565) {
-      StoreQuantised4(row + i, blended, _mm_unpacklo_epi16(alphas, zero));
-    } else {
-      // An effective alpha of 0 blends to the old pixel itself.
-      _mm_storeu_si128(out, blended);
-    }
-  }
-#endif
-  for (; i < count; ++i) {
-    uint32_t a = Div255(coverage[i] * alpha);
-    if (a == 0) continue;
-    uint32_t blended = BlendPixel(row[i], rgb | (a << 24));
-    row[i] = rgb565 ? Quantise565(blended) : blended;
-  }
+  ActiveRuns().coverageRun(row, count, coverage, colour, rgb565);
+}
+
+bool KernelsAvailable(Kernels kernels) { return KernelSet(kernels) != nullptr; }
+
+bool UseKernels(Kernels kernels) {
+  const RunKernels* runs = KernelSet(kernels);
+  if (!runs) return false;
+  activeKernels = kernels;
+  activeRuns = runs;
+  return true;
+}
+
+Kernels ActiveKernels() {
+  ActiveRuns();
+  return activeKernels;
 }
 
 void FillRect(const Surface& target, int x, int y, int width, int height, uint32_t colour) {
@@ -647,13 +1044,9 @@ void FillRect(const Surface& target, int x, int y, int width, int height, uint32
   int64_t right = std::min<int64_t>(int64_t{x} + width, target.width);
   int64_t bottom = std::min<int64_t>(int64_t{y} + height, target.height);
   if (left >= right) return;
+  auto fillRun = ActiveRuns().fillRun[target.rgb565];
   for (int64_t j = top; j < bottom; ++j) {
-    uint32_t* row = target.pixels + j * target.pitch;
-    if (target.rgb565) {
-      FillRunFast<true>(row, static_cast<int>(left), static_cast<int>(right), colour);
-    } else {
-      FillRunFast<false>(row, static_cast<int>(left), static_cast<int>(right), colour);
-    }
+    fillRun(target.pixels + j * target.pitch, static_cast<int>(left), static_cast<int>(right), colour);
   }
 }
 

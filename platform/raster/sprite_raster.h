@@ -85,6 +85,16 @@ struct Quad {
   float translateY;
 };
 
+// The pixel loops of the fast paths come in kernel sets that give the same
+// pixels: plain C++, SSE2 (four pixels at a time) and AVX2 (eight). The best
+// set that the build has and the processor runs is used unless a test or a
+// benchmark chooses another.
+enum class Kernels { Plain, Sse2, Avx2 };
+bool KernelsAvailable(Kernels kernels);
+// Uses `kernels` from now on; false, changing nothing, when it is not available.
+bool UseKernels(Kernels kernels);
+Kernels ActiveKernels();
+
 enum class Paths {
   Fastest,      // take a fast path wherever it gives the general path's pixels
   GeneralOnly,  // always the plain general path, pixel by pixel (tests compare the two)
@@ -97,6 +107,11 @@ enum class Paths {
 // texel point under their centre, tinted, blended over. Clipped to `target`.
 void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, uint32_t tint,
               Paths paths = Paths::Fastest);
+
+// True when DrawQuad on a target of that size would set every one of its
+// pixels to a value that does not depend on the old one (an opaque fill of
+// the whole target); false whenever that is not certain.
+bool ReplacesEveryPixel(int targetWidth, int targetHeight, const Texture& texture, const Quad& quad, uint32_t tint);
 
 // Blends `colour` over the rectangle; clipped.
 void FillRect(const Surface& target, int x, int y, int width, int height, uint32_t colour);

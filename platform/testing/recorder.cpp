@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/text/sjis.h"
@@ -13,6 +16,12 @@ namespace {
 
 std::FILE* output = nullptr;
 std::string* capture = nullptr;
+
+// A line that ends in its newline, written at once.
+void EmitTerminated(std::string_view line) {
+  if (output) std::fwrite(line.data(), 1, line.size(), output);
+  if (capture) capture->append(line);
+}
 
 void Emit(std::string_view line) {
   if (output) {
@@ -58,13 +67,110 @@ bool Enabled() { return output || capture; }
 
 namespace {
 
+// "%.9g" of a float, worked out exactly in integers for |value| from 2^-70
+// (about 8.5e-22) up: the 9 significant digits D of |value| = m * 2^e are
+// |value| * 10^p rounded to nearest, ties to even (as printf rounds the
+// exact binary value), for the p that puts D in [10^8, 10^9). m < 2^24 and
+// p <= 31 keep every product within 128 bits. Returns null for the values
+// left to to_chars.
+using Wide = unsigned __int128;
+
+Wide PowerOfTen(int exponent) {
+  Wide power = 1;
+  for (int k = 0; k < exponent; ++k) power *= 10;
+  return power;
+}
+
+// The quotient n / 2^shift (shift 1 to 127) or n / divisor, rounded to nearest, ties to even.
+uint64_t RoundedShift(Wide n, int shift) {
+  Wide quotient = n >> shift, rest = n - (quotient << shift), half = Wide{1} << (shift - 1);
+  return static_cast<uint64_t>(quotient + (rest > half || (rest == half && (quotient & 1))));
+}
+uint64_t RoundedQuotient(Wide n, Wide divisor) {
+  Wide quotient = n / divisor, twiceRest = (n - quotient * divisor) * 2;
+  return static_cast<uint64_t>(quotient + (twiceRest > divisor || (twiceRest == divisor && (quotient & 1))));
+}
+
+// |value| * 10^p, truncated and rounded, for |value| = mantissa * 2^exponent.
+struct Scaled {
+  Wide truncated;
+  uint64_t rounded;
+};
+
+Scaled ScaleByPowerOfTen(uint32_t mantissa, int exponent, int p) {
+  if (p >= 0) {
+    Wide n = Wide{mantissa} * PowerOfTen(p);
+    if (exponent >= 0) return {n << exponent, static_cast<uint64_t>(n << exponent)};
+    return {n >> -exponent, RoundedShift(n, -exponent)};
+  }
+  Wide n = Wide{mantissa} << exponent, divisor = PowerOfTen(-p);
+  return {n / divisor, RoundedQuotient(n, divisor)};
+}
+
+char* WriteFloatDigits(char* out, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  int biased = static_cast<int>((bits >> 23) & 0xFF);
+  // Zero, subnormals and values below 2^-70, infinities and NaN.
+  if (biased < 127 - 70 || biased == 0xFF) return nullptr;
+  uint32_t mantissa = (bits & 0x7FFFFFu) | 0x800000u;
+  int exponent = biased - 150;
+  // |value| lies in [2^(exponent + 23), 2^(exponent + 24)): its decimal
+  // exponent is floor((exponent + 23) * log10(2)) or one more. The product
+  // by 78913 / 2^18 is that floor for every exponent a float has.
+  int binary = exponent + 23;
+  int decimal = (binary * 78913) >> 18;
+  Scaled digits = ScaleByPowerOfTen(mantissa, exponent, 8 - decimal);
+  if (digits.truncated >= 1000000000u) {
+    ++decimal;
+    digits = ScaleByPowerOfTen(mantissa, exponent, 8 - decimal);
+  }
+  uint64_t d = digits.rounded;
+  if (d == 1000000000u) {  // rounded up to the next power of ten
+    d = 100000000u;
+    ++decimal;
+  }
+  char text[9];
+  for (int k = 8; k >= 0; --k, d /= 10) text[k] = static_cast<char>('0' + d % 10);
+  int kept = 9;
+  while (kept > 1 && text[kept - 1] == '0') --kept;
+  if (bits >> 31) *out++ = '-';
+  if (decimal >= -4 && decimal < 9) {
+    // Fixed notation: the point after digit decimal + 1.
+    if (decimal < 0) {
+      *out++ = '0';
+      *out++ = '.';
+      out = std::fill_n(out, -decimal - 1, '0');
+      return std::copy(text, text + kept, out);
+    }
+    int whole = decimal + 1;
+    out = std::copy(text, text + std::min(whole, kept), out);
+    if (kept <= whole) return std::fill_n(out, whole - kept, '0');
+    *out++ = '.';
+    return std::copy(text + whole, text + kept, out);
+  }
+  *out++ = text[0];
+  if (kept > 1) {
+    *out++ = '.';
+    out = std::copy(text + 1, text + kept, out);
+  }
+  *out++ = 'e';
+  *out++ = decimal < 0 ? '-' : '+';
+  int magnitude = decimal < 0 ? -decimal : decimal;
+  *out++ = static_cast<char>('0' + magnitude / 10);
+  *out++ = static_cast<char>('0' + magnitude % 10);
+  return out;
+}
+
 // "%.9g" of a float. A whole number below 10^9 in size prints as its digits
-// alone (no exponent, no point), so it is written as an integer; every other
-// value goes through to_chars, which with a precision formats as printf does.
+// alone (no exponent, no point), so it is written as an integer; most other
+// values by WriteFloatDigits; the rest through to_chars, which with a
+// precision formats as printf does.
 char* WriteFloat(char* out, char* end, float value) {
   if (value == std::trunc(value) && std::fabs(value) < 1e9f && !(value == 0 && std::signbit(value))) {
     return std::to_chars(out, end, static_cast<int64_t>(value)).ptr;
   }
+  if (char* written = WriteFloatDigits(out, value)) return written;
   return std::to_chars(out, end, static_cast<double>(value), std::chars_format::general, 9).ptr;
 }
 
@@ -94,15 +200,63 @@ class LineBuffer {
     next_ = std::fill_n(next_, sizeof digits - count, '0');
     next_ = std::copy(digits, last, next_);
   }
+  void Newline() { *next_++ = '\n'; }
   std::string_view View() const { return std::string_view(buffer_, static_cast<size_t>(next_ - buffer_)); }
 
  private:
   // The word, then after a space each: 7 floats of at most 15 characters, 5
-  // ints of at most 11 and the colour's 8 digits.
+  // ints of at most 11 and the colour's 8 digits; the newline.
   char buffer_[256];
   char* next_ = buffer_;
   char* end_ = buffer_ + sizeof buffer_;
 };
+
+// 64 bits of hash from a run of 32-bit words.
+uint64_t HashWords(const uint32_t* words, size_t count, uint64_t hash) {
+  for (size_t k = 0; k < count; ++k) {
+    hash = (hash ^ words[k]) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 29;
+  }
+  return hash;
+}
+
+// Lines already made, by the arguments of the call that made them: about
+// half of a frame's lines repeat a line of the frame before, and a line made
+// again is copied rather than formatted again. Each memo is direct-mapped:
+// a new line takes the entry of whatever line hashed to the same place.
+constexpr size_t kSpriteMemoEntries = 1024;
+constexpr size_t kTextMemoEntries = 64;
+
+// A sprite call's thirteen arguments, floats by their bits.
+struct SpriteKey {
+  uint32_t words[13];
+  bool operator==(const SpriteKey& other) const { return std::memcmp(words, other.words, sizeof words) == 0; }
+};
+
+struct SpriteLine {
+  bool used = false;
+  SpriteKey key;
+  uint8_t length = 0;
+  char text[183];  // longer lines (very long numbers) are not kept
+};
+
+struct TextLine {
+  bool used = false;
+  int32_t x = 0, y = 0;
+  uint32_t colour = 0;
+  int32_t font = 0;
+  std::string shiftJis;
+  std::string line;  // with its newline
+};
+
+SpriteLine spriteLines[kSpriteMemoEntries];
+TextLine textLines[kTextMemoEntries];
+
+uint32_t Bits(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 }  // namespace
 
@@ -119,18 +273,46 @@ void Sprite(float x, float y, float scaleX, float scaleY, float centreX, float c
             int32_t textureSlot, uint32_t colour, int32_t srcLeft, int32_t srcTop, int32_t srcWidth,
             int32_t srcHeight) {
   if (!Enabled()) return;
+  SpriteKey key{{Bits(x), Bits(y), Bits(scaleX), Bits(scaleY), Bits(centreX), Bits(centreY), Bits(angle),
+                 static_cast<uint32_t>(textureSlot), colour, static_cast<uint32_t>(srcLeft),
+                 static_cast<uint32_t>(srcTop), static_cast<uint32_t>(srcWidth), static_cast<uint32_t>(srcHeight)}};
+  SpriteLine& kept = spriteLines[HashWords(key.words, 13, 0) % kSpriteMemoEntries];
+  if (kept.used && kept.key == key) {
+    EmitTerminated(std::string_view(kept.text, kept.length));
+    return;
+  }
   LineBuffer line("sprite");
   for (float value : {x, y, scaleX, scaleY, centreX, centreY, angle}) line.Float(value);
   line.Int(textureSlot);
   line.Hex(colour);
   for (int32_t value : {srcLeft, srcTop, srcWidth, srcHeight}) line.Int(value);
-  Emit(line.View());
+  line.Newline();
+  std::string_view made = line.View();
+  EmitTerminated(made);
+  if (made.size() <= sizeof kept.text) {
+    kept.used = true;
+    kept.key = key;
+    kept.length = static_cast<uint8_t>(made.size());
+    made.copy(kept.text, made.size());
+  }
 }
 
 void Text(int32_t x, int32_t y, uint32_t colour, int32_t font, const char* shiftJisText) {
   if (!Enabled()) return;
-  Emit("text " + std::to_string(x) + " " + std::to_string(y) + " " + Colour(colour) + " " + std::to_string(font) +
-       " " + Quote(shiftJisText));
+  std::string_view text = shiftJisText ? shiftJisText : "";
+  uint32_t numbers[4] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y), colour, static_cast<uint32_t>(font)};
+  TextLine& kept = textLines[HashWords(numbers, 4, std::hash<std::string_view>{}(text)) % kTextMemoEntries];
+  if (!(kept.used && kept.x == x && kept.y == y && kept.colour == colour && kept.font == font && kept.shiftJis == text)) {
+    kept.used = true;
+    kept.x = x;
+    kept.y = y;
+    kept.colour = colour;
+    kept.font = font;
+    kept.shiftJis.assign(text);
+    kept.line = "text " + std::to_string(x) + " " + std::to_string(y) + " " + Colour(colour) + " " +
+                std::to_string(font) + " " + Quote(shiftJisText) + "\n";
+  }
+  EmitTerminated(kept.line);
 }
 
 void Sound(int32_t slot) {

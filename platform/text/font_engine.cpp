@@ -7,7 +7,10 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <unordered_map>
 #include <vector>
@@ -179,6 +182,37 @@ bool Resolve(const FontDescription& description, Match& match) {
 
 }  // namespace
 
+// A glyph where a text puts it: its mask's top-left from the text's origin
+// (the first line's cell top-left).
+struct PlacedGlyph {
+  const Glyph* glyph;
+  int64_t left;
+  int64_t top;
+};
+
+struct Box {
+  int64_t left, top, right, bottom;  // right and bottom exclusive
+};
+
+// A text as the face lays it out, kept for the next time it is drawn (the
+// game draws the same lines frame after frame).
+struct TextLayout {
+  std::vector<PlacedGlyph> glyphs;
+  int lines = 1;
+  Box ink{0, 0, 0, 0};  // around every glyph's mask, from the origin
+  // All glyphs in one mask over the ink box: only when no two of them cover
+  // one pixel, which one mask cannot hold (blended one after the other, the
+  // second blends over the first).
+  bool oneMask = false;
+  std::vector<uint8_t> mask;
+};
+
+// Texts are looked up by view, without a string made for the lookup.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::u32string_view text) const { return std::hash<std::u32string_view>{}(text); }
+};
+
 struct Face {
   FT_Face ftFace = nullptr;
   std::string family;
@@ -186,6 +220,7 @@ struct Face {
   int ascent = 0;
   bool emboldened = false;
   std::unordered_map<char32_t, Glyph> glyphs;
+  std::unordered_map<std::u32string, TextLayout, TextHash, std::equal_to<>> layouts;
 };
 
 namespace {
@@ -312,25 +347,127 @@ TextExtent MeasureText(Face* face, std::u32string_view text) {
   return {width, lines * face->cellHeight};
 }
 
-int DrawText(Face* face, const Surface& target, int x, int y, std::u32string_view text, uint32_t colour) {
-  if (!face) return 0;
-  int penX = x;
-  int baseline = y + face->ascent;
-  int lines = 1;
+namespace {
+
+// Texts laid out and kept per face; past this many the face starts afresh.
+constexpr size_t kKeptLayouts = 64;
+// Larger ink boxes are drawn glyph by glyph rather than through a mask.
+constexpr int64_t kMaxMaskArea = int64_t{1} << 20;
+
+// Bit 7 of each byte of the result is set where that byte of `bytes` is not 0.
+inline uint64_t NonZeroBytes(uint64_t bytes) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  return (((bytes & kLow7) + kLow7) | bytes) & ~kLow7;
+}
+
+// Adds a glyph row's coverage to a mask row; true when a pixel already had some.
+bool AddCoverage(uint8_t* row, const uint8_t* source, int64_t count) {
+  uint64_t shared = 0;
+  int64_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t old, add;
+    std::memcpy(&old, row + i, sizeof old);
+    std::memcpy(&add, source + i, sizeof add);
+    shared |= NonZeroBytes(old) & NonZeroBytes(add);
+    old |= add;
+    std::memcpy(row + i, &old, sizeof old);
+  }
+  for (; i < count; ++i) {
+    shared |= row[i] != 0 && source[i] != 0;
+    row[i] |= source[i];
+  }
+  return shared != 0;
+}
+
+// The layout's glyphs in one mask over its ink box; false when two share a pixel.
+bool ComposeMask(TextLayout& layout) {
+  const Box& box = layout.ink;
+  const int64_t pitch = box.right - box.left;
+  layout.mask.assign(static_cast<size_t>(pitch * (box.bottom - box.top)), 0);
+  for (const PlacedGlyph& at : layout.glyphs) {
+    const Glyph& glyph = *at.glyph;
+    for (int row = 0; row < glyph.height; ++row) {
+      uint8_t* out = layout.mask.data() + (at.top + row - box.top) * pitch + (at.left - box.left);
+      if (AddCoverage(out, glyph.coverage.data() + static_cast<ptrdiff_t>(row) * glyph.width, glyph.width)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+TextLayout LayOut(Face& face, std::u32string_view text) {
+  TextLayout layout;
+  int64_t penX = 0;
+  int64_t baseline = face.ascent;
+  Box& ink = layout.ink;
+  ink = Box{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   for (char32_t codePoint : text) {
     if (codePoint == U'\n') {
-      ++lines;
-      penX = x;
-      baseline += face->cellHeight;
+      ++layout.lines;
+      penX = 0;
+      baseline += face.cellHeight;
       continue;
     }
-    const Glyph& glyph = CachedGlyph(*face, codePoint);
-    if (glyph.width > 0 && glyph.height > 0)
-      BlendCoverageMask(target, penX + glyph.left, baseline - glyph.top, glyph.coverage.data(), glyph.width,
-                        glyph.width, glyph.height, colour);
+    const Glyph& glyph = CachedGlyph(face, codePoint);
+    if (glyph.width > 0 && glyph.height > 0) {
+      PlacedGlyph at{&glyph, penX + glyph.left, baseline - glyph.top};
+      layout.glyphs.push_back(at);
+      ink = Box{std::min(ink.left, at.left), std::min(ink.top, at.top), std::max(ink.right, at.left + glyph.width),
+                std::max(ink.bottom, at.top + glyph.height)};
+    }
     penX += glyph.advance;
   }
-  return lines * face->cellHeight;
+  if (layout.glyphs.empty()) ink = Box{0, 0, 0, 0};
+  int64_t area = (ink.right - ink.left) * (ink.bottom - ink.top);
+  layout.oneMask = !layout.glyphs.empty() && area <= kMaxMaskArea && ComposeMask(layout);
+  if (!layout.oneMask) layout.mask.clear();
+  return layout;
+}
+
+const TextLayout& CachedLayout(Face& face, std::u32string_view text) {
+  auto found = face.layouts.find(text);
+  if (found != face.layouts.end()) return found->second;
+  if (face.layouts.size() >= kKeptLayouts) face.layouts.clear();
+  TextLayout layout = LayOut(face, text);
+  return face.layouts.emplace(std::u32string(text), std::move(layout)).first->second;
+}
+
+// Blends the part of a mask (`width` x `height`, its top-left at `left`,
+// `top`) that lies on the surface.
+void BlendClipped(const Surface& target, int64_t left, int64_t top, const uint8_t* mask, int width, int height,
+                  uint32_t colour) {
+  int64_t clipLeft = std::max<int64_t>(left, 0), clipTop = std::max<int64_t>(top, 0);
+  int64_t clipRight = std::min<int64_t>(left + width, target.width);
+  int64_t clipBottom = std::min<int64_t>(top + height, target.height);
+  if (clipLeft >= clipRight || clipTop >= clipBottom) return;
+  const uint8_t* first = mask + (clipTop - top) * width + (clipLeft - left);
+  BlendCoverageMask(target, static_cast<int>(clipLeft), static_cast<int>(clipTop), first, width,
+                    static_cast<int>(clipRight - clipLeft), static_cast<int>(clipBottom - clipTop), colour);
+}
+
+}  // namespace
+
+// A text's glyphs are laid out once and, where no two of them cover one
+// pixel, blended as one mask: the same pixels as blending them one by one
+// (each pixel takes at most one glyph's coverage, and coverage 0 leaves a
+// pixel as it is), in runs as long as the text.
+int DrawText(Face* face, const Surface& target, int x, int y, std::u32string_view text, uint32_t colour) {
+  if (!face) return 0;
+  const TextLayout& layout = CachedLayout(*face, text);
+  int height = layout.lines * face->cellHeight;
+  if (!target.pixels) return height;
+  if (layout.oneMask) {
+    const Box& ink = layout.ink;
+    BlendClipped(target, x + ink.left, y + ink.top, layout.mask.data(), static_cast<int>(ink.right - ink.left),
+                 static_cast<int>(ink.bottom - ink.top), colour);
+    return height;
+  }
+  for (const PlacedGlyph& at : layout.glyphs) {
+    BlendClipped(target, x + at.left, y + at.top, at.glyph->coverage.data(), at.glyph->width, at.glyph->height,
+                 colour);
+  }
+  return height;
 }
 
 uint64_t RasterisedGlyphCount() { return rasterisedGlyphs; }

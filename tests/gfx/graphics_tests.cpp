@@ -18,6 +18,7 @@
 #include "platform/headless/headless_present.h"
 #include "platform/recorder.h"
 #include "platform/d3d/surface.h"
+#include "platform/raster/sprite_raster.h"
 #include "tests/scratch_folder.h"
 
 namespace {
@@ -466,6 +467,54 @@ TEST_F(GraphicsTest, SolidRectanglesFillExactlyTheirPixels) {
   // A veil over the whole screen.
   DrawSolidRect(0, 0, 320, 240, 0x64FFFFFFu);
   EXPECT_EQ(Pixel(100, 100) & 0x00FFFFFFu, 0x646464u);
+}
+
+// The device clears when the back buffer is next used; a first draw that
+// replaces every pixel takes the clear's place. Either way every pixel must
+// be what the clear and then the draw make, on both back-buffer formats.
+TEST_F(GraphicsTest, AClearIsSeenUnderEveryDrawThatLeavesItAPixel) {
+  struct Case {
+    const char* name;
+    int x, y, width, height;
+    uint32_t colour;
+  };
+  const Case cases[] = {
+      {"opaque fill of the whole buffer", 0, 0, 320, 240, 0xFF336699u},
+      {"opaque fill beyond every edge", -4, -3, 330, 250, 0xFF336699u},
+      {"translucent fill of the whole buffer", 0, 0, 320, 240, 0x80336699u},
+      {"opaque fill one column short", 0, 0, 319, 240, 0xFF336699u},
+      {"opaque fill one row low", 0, 1, 320, 240, 0xFF336699u},
+      {"a small opaque fill", 10, 20, 3, 2, 0xFF336699u},
+  };
+  constexpr uint32_t kClear = 0xFF204080u;
+  for (DisplayMode mode : {Window640x480, FullScreen320x240}) {
+    displayMode = mode;
+    StartFrameWithAtlas();
+    bool rgb565 = DeviceBackBuffer(device).rgb565;
+    auto stored = [rgb565](uint32_t pixel) { return rgb565 ? raster::Quantise565(pixel) : pixel; };
+    for (const Case& c : cases) {
+      // What a clear left undone would show.
+      Surface screen = DeviceBackBuffer(device);
+      std::fill_n(screen.pixels, screen.width * screen.height, 0x12345678u);
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+      DrawSolidRect(c.x, c.y, c.width, c.height, c.colour);
+      int wrong = 0;
+      for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+          bool inside = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+          uint32_t expected = inside ? stored(raster::BlendPixel(stored(kClear), c.colour)) : stored(kClear);
+          wrong += Pixel(x, y) != expected;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << c.name << " in mode " << mode;
+    }
+    // A present with nothing drawn shows the clear.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+    EndFrame();
+    PresentFrame();
+    EXPECT_EQ(Pixel(319, 239), stored(kClear)) << "mode " << mode;
+    ReleaseGraphics();
+  }
 }
 
 TEST_F(GraphicsTest, FadeInOfStepFiveTakesFiftyTwoFrames) {

@@ -286,4 +286,62 @@ TEST(RasterDraw, FastPathsGiveTheGeneralPathsPixels) {
   }
 }
 
+// The device drops a pending clear when the first draw replaces every pixel,
+// so a yes must be certain: the same pixels over any background, all of them
+// the fill. The game's solid fills of the whole screen are certain ones.
+TEST(RasterDraw, ReplacingEveryPixelIsCertainWhereverItIsClaimed) {
+  TestTexture atlas{4, 4, std::vector<uint32_t>(16, kWhite)};
+  atlas.texels[15] = 0x80FFFFFFu;  // one translucent texel in a corner
+  struct Case {
+    const char* name;
+    raster::Quad quad;
+    uint32_t tint;
+    bool replaces;
+  };
+  const Case cases[] = {
+      {"stretched texel over the whole target", MakeQuad(1, 1, 1, 1, 0, 0, 320, 240), 0xFF6496FFu, true},
+      {"beyond every edge", MakeQuad(1, 1, 1, 1, -3, -2, 330, 250), kRed, true},
+      {"a uniform corner of the texture", MakeQuad(0, 0, 2, 2, 0, 0, 160, 120), kGreen, true},
+      {"translucent tint", MakeQuad(1, 1, 1, 1, 0, 0, 320, 240), 0xFE6496FFu, false},
+      {"one column short", MakeQuad(1, 1, 1, 1, 0, 0, 319, 240), kBlue, false},
+      {"one row short", MakeQuad(1, 1, 1, 1, 0, 0, 320, 239), kBlue, false},
+      {"placed a pixel right", MakeQuad(1, 1, 1, 1, 1, 0, 320, 240), kBlue, false},
+      {"placed a pixel low", MakeQuad(1, 1, 1, 1, 0, 1, 320, 240), kBlue, false},
+      {"a translucent texel within reach", MakeQuad(2, 2, 1, 1, 0, 0, 320, 240), kWhite, false},
+      {"mirrored across the target", MakeQuad(1, 1, 1, 1, 320, 240, -320, -240), kWhite, true},
+      {"empty source", MakeQuad(1, 1, 0, 1, 0, 0, 320, 240), kWhite, false},
+  };
+  std::mt19937 random(5);
+  for (const Case& c : cases) {
+    for (bool rgb565 : {false, true}) {
+      bool claimed = raster::ReplacesEveryPixel(320, 240, atlas.View(), c.quad, c.tint);
+      EXPECT_EQ(claimed, c.replaces) << c.name;
+      if (!claimed) continue;
+      Canvas first(0, rgb565), second(0, rgb565);
+      for (size_t i = 0; i < first.pixels.size(); ++i) {
+        first.pixels[i] = static_cast<uint32_t>(random());
+        second.pixels[i] = ~first.pixels[i];
+      }
+      raster::DrawQuad(first.surface, atlas.View(), c.quad, c.tint);
+      raster::DrawQuad(second.surface, atlas.View(), c.quad, c.tint);
+      EXPECT_EQ(first.pixels, second.pixels) << c.name;
+      uint32_t fill = raster::Stored(first.surface, raster::TintPixel(kWhite, c.tint));
+      EXPECT_EQ(first.CountNot(fill), 0) << c.name;
+    }
+  }
+  // Fills about the target's size, placed and turned a little either way.
+  auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+  for (int round = 0; round < 300; ++round) {
+    raster::Quad quad = MakeQuad(random() % 3, random() % 3, 1, 1, uniform(-1.5f, 1.5f), uniform(-1.5f, 1.5f),
+                                 uniform(317, 323), uniform(237, 243), 0, 0,
+                                 random() % 2 ? 0.0f : uniform(-0.01f, 0.01f));
+    uint32_t tint = random() % 2 ? 0xFF000000u | static_cast<uint32_t>(random()) : static_cast<uint32_t>(random());
+    if (!raster::ReplacesEveryPixel(320, 240, atlas.View(), quad, tint)) continue;
+    Canvas first(0), second(0xFFFFFFFFu);
+    raster::DrawQuad(first.surface, atlas.View(), quad, tint);
+    raster::DrawQuad(second.surface, atlas.View(), quad, tint);
+    ASSERT_EQ(first.pixels, second.pixels) << "round " << round;
+  }
+}
+
 }  // namespace

@@ -1,18 +1,33 @@
-// The rasterizer's four-pixels-at-a-time runs against plain per-pixel
-// arithmetic: coverage masks (text), colour fills, and transformed sprites
-// through the fastest paths against the general path, on run lengths that
-// leave every remainder, at texture edges (clamped samples) and inside, on
-// both back-buffer formats, over backgrounds a 5-6-5 buffer would not hold.
+// The rasterizer's runs of every kernel set (plain, SSE2's four pixels at a
+// time, AVX2's eight) against plain per-pixel arithmetic: coverage masks
+// (text), colour fills, and transformed sprites through the fastest paths
+// against the general path, on run lengths that leave every remainder, at
+// texture edges (clamped samples) and inside, on both back-buffer formats,
+// over backgrounds a 5-6-5 buffer would not hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/raster/sprite_raster.h"
 #include "platform/d3d/surface.h"
 
 namespace {
+
+// Each test runs once per kernel set this build and processor have.
+class RasterRuns : public testing::TestWithParam<raster::Kernels> {
+ protected:
+  void SetUp() override {
+    if (!raster::KernelsAvailable(GetParam())) GTEST_SKIP() << "this processor lacks the kernel set";
+    raster::UseKernels(GetParam());
+  }
+  void TearDown() override { raster::UseKernels(best_); }
+
+ private:
+  raster::Kernels best_ = raster::ActiveKernels();
+};
 
 std::vector<uint32_t> RandomPixels(std::mt19937& random, size_t count) {
   std::vector<uint32_t> pixels(count);
@@ -33,7 +48,7 @@ uint32_t PlainCoveragePixel(uint32_t old, uint8_t coverage, uint32_t colour, boo
   return rgb565 ? raster::Quantise565(blended) : blended;
 }
 
-TEST(RasterRuns, CoverageRunIsThePlainBlendOfEveryPixel) {
+TEST_P(RasterRuns, CoverageRunIsThePlainBlendOfEveryPixel) {
   std::mt19937 random(7);
   for (int round = 0; round < 3000; ++round) {
     int count = static_cast<int>(random() % 41);
@@ -52,7 +67,7 @@ TEST(RasterRuns, CoverageRunIsThePlainBlendOfEveryPixel) {
   }
 }
 
-TEST(RasterRuns, FillRectIsThePlainBlendOfEveryPixel) {
+TEST_P(RasterRuns, FillRectIsThePlainBlendOfEveryPixel) {
   std::mt19937 random(11);
   for (int round = 0; round < 600; ++round) {
     bool rgb565 = random() % 2 == 0;
@@ -75,7 +90,7 @@ TEST(RasterRuns, FillRectIsThePlainBlendOfEveryPixel) {
   }
 }
 
-TEST(RasterRuns, FillPixelsSetsExactlyTheCount) {
+TEST_P(RasterRuns, FillPixelsSetsExactlyTheCount) {
   for (size_t count : {0u, 1u, 7u, 8u, 9u, 31u, 77u}) {
     std::vector<uint32_t> pixels(80, 1);
     raster::FillPixels(pixels.data(), count, 0xFF123456u);
@@ -90,7 +105,7 @@ std::vector<uint32_t> RandomTexels(std::mt19937& random, int width, int height) 
   return texels;
 }
 
-TEST(RasterRuns, TransformedSpritesMatchTheGeneralPath) {
+TEST_P(RasterRuns, TransformedSpritesMatchTheGeneralPath) {
   std::mt19937 random(20241218);
   constexpr int kWidth = 96, kHeight = 80;
   std::vector<uint32_t> texels = RandomTexels(random, kWidth, kHeight);
@@ -121,5 +136,21 @@ TEST(RasterRuns, TransformedSpritesMatchTheGeneralPath) {
     ASSERT_EQ(fast, general) << "round " << round;
   }
 }
+
+std::string KernelsName(const testing::TestParamInfo<raster::Kernels>& info) {
+  switch (info.param) {
+    case raster::Kernels::Plain:
+      return "Plain";
+    case raster::Kernels::Sse2:
+      return "Sse2";
+    case raster::Kernels::Avx2:
+      return "Avx2";
+  }
+  return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, RasterRuns,
+                         testing::Values(raster::Kernels::Plain, raster::Kernels::Sse2, raster::Kernels::Avx2),
+                         KernelsName);
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "text_test_support.h"
@@ -156,6 +158,90 @@ TEST(FontEngine, TextPastTheSurfaceEdgesIsCutByTheSurfaceOnly) {
   TestSurface far(16, 16);
   fontengine::DrawText(face.get(), far.surface, 1000, -1000, U"表示", 0xFFFFFFFFu);
   EXPECT_TRUE(FindInk(far.surface).Empty());
+}
+
+// A text is laid down as one mask where no two of its glyphs cover one
+// pixel, and glyph by glyph where they do: either way exactly as drawing its
+// characters one at a time at their pen positions, on any background, in
+// any colour, on both formats, however far the surface cuts it.
+TEST(FontEngine, TextIsDrawnAsItsCharactersOneByOne) {
+  struct FaceCase {
+    const char* name;
+    std::string faceName;
+    int height;
+    int weight;
+  };
+  const FaceCase faces[] = {{"gothic 12", kGothic, 12, 0},
+                            {"bold gothic 16", kGothic, 16, 700},
+                            {"proportional gothic 12", kProportionalGothic, 12, 0},
+                            {"gothic 32", kGothic, 32, 0}};
+  const std::u32string texts[] = {U"最大飛距離 0m 残りレンガ 10個", U"矢印が赤い時ほどたくさん飛ぶよ！",
+                                  U"TTAVATWAY ffj", U"二行の\nテキスト 1/2", U"\n\nT"};
+  struct Placement {
+    int x, y;
+  };
+  const Placement placements[] = {{8, 8}, {-13, 3}, {100, -7}, {-5, 30}, {290, 20}, {-2000, 10}};
+  const uint32_t colours[] = {0xFFFFFFFFu, 0x64000000u, 0x80FF8040u, 0x01FFFFFFu};
+  std::mt19937 random(3);
+  for (const FaceCase& faceCase : faces) {
+    FacePtr face = Open(faceCase.faceName, faceCase.height, faceCase.weight);
+    ASSERT_NE(face, nullptr) << faceCase.name;
+    for (const std::u32string& text : texts) {
+      for (const Placement& at : placements) {
+        uint32_t colour = colours[random() % std::size(colours)];
+        bool rgb565 = random() % 2 == 0;
+        TestSurface whole(320, 60), oneByOne(320, 60);
+        for (size_t i = 0; i < whole.pixels.size(); ++i) whole.pixels[i] = oneByOne.pixels[i] = random();
+        whole.surface.rgb565 = oneByOne.surface.rgb565 = rgb565;
+        int drawn = fontengine::DrawText(face.get(), whole.surface, at.x, at.y, text, colour);
+        int penX = at.x, lineY = at.y;
+        for (char32_t codePoint : text) {
+          if (codePoint == U'\n') {
+            penX = at.x;
+            lineY += fontengine::CellHeight(face.get());
+            continue;
+          }
+          std::u32string single(1, codePoint);
+          fontengine::DrawText(face.get(), oneByOne.surface, penX, lineY, single, colour);
+          penX += fontengine::MeasureText(face.get(), single).width;
+        }
+        EXPECT_EQ(drawn, fontengine::MeasureText(face.get(), text).height);
+        ASSERT_EQ(whole.pixels, oneByOne.pixels) << faceCase.name << " at (" << at.x << ", " << at.y << ")";
+      }
+    }
+  }
+}
+
+// A text whose ink spans a box too large for one mask (it is drawn glyph by
+// glyph) still puts its last line where it belongs.
+TEST(FontEngine, TextOfThousandsOfLinesPutsItsLastLineInPlace) {
+  FacePtr face = Open(kGothic, 32);
+  ASSERT_NE(face, nullptr);
+  int cell = fontengine::CellHeight(face.get());
+  std::u32string text = U"T" + std::u32string(2200, U'\n') + U"表T";
+  TestSurface whole(64, 40), lastLine(64, 40);
+  int y = 5 - 2200 * cell;
+  EXPECT_EQ(fontengine::DrawText(face.get(), whole.surface, 3, y, text, 0xC0FFFFFFu), 2201 * cell);
+  fontengine::DrawText(face.get(), lastLine.surface, 3, 5, U"表T", 0xC0FFFFFFu);
+  EXPECT_FALSE(FindInk(whole.surface).Empty());
+  EXPECT_EQ(whole.pixels, lastLine.pixels);
+}
+
+// The case above relies on "TT" in the proportional face at 12 pixels: the
+// crossbars of the two letters share pixels, so that text takes the glyph
+// by glyph way.
+TEST(FontEngine, NeighbouringGlyphsCanShareAPixel) {
+  FacePtr face = Open(kProportionalGothic, 12);
+  ASSERT_NE(face, nullptr);
+  int advance = fontengine::MeasureText(face.get(), U"T").width;
+  TestSurface first(40, 20), second(40, 20);
+  fontengine::DrawText(face.get(), first.surface, 10, 2, U"T", 0xFFFFFFFFu);
+  fontengine::DrawText(face.get(), second.surface, 10 + advance, 2, U"T", 0xFFFFFFFFu);
+  int shared = 0;
+  for (size_t i = 0; i < first.pixels.size(); ++i) {
+    shared += first.pixels[i] != 0xFF000000u && second.pixels[i] != 0xFF000000u;
+  }
+  EXPECT_GT(shared, 0);
 }
 
 TEST(FontEngine, BoldIsSynthesisedAndLaysDownMoreInk) {
