@@ -669,33 +669,80 @@ RASTER_AVX2 void Avx2CoverageRun(uint32_t* row, int count, const uint8_t* covera
 #undef RASTER_AVX2
 #endif  // RASTER_AVX2_BUILT
 
+// The fast paths hand the runs a block of rows with one span (the rectangle
+// an upright quad covers): row `row`, then every `pitch` pixels, `rows`
+// times; a copy's source rows follow every `sourcePitch` texels.
+using FillRowsKernel = void (*)(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end, uint32_t colour);
+using CopyRowsKernel = void (*)(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end,
+                                const uint32_t* source, ptrdiff_t sourcePitch, uint32_t tint);
+
+// A block of rows from a run of one row; whole rows that follow one another
+// in an opaque fill are one run of pixels.
+template <bool Rgb565, void (*Run)(uint32_t*, int, int, uint32_t), void (*Fill)(uint32_t*, size_t, uint32_t)>
+void FillRows(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end, uint32_t colour) {
+  if ((colour >> 24) == 255 && begin == 0 && end == pitch) {
+    Fill(row, static_cast<size_t>(rows) * static_cast<size_t>(pitch), Store<Rgb565>(colour));
+    return;
+  }
+  for (int k = 0; k < rows; ++k, row += pitch) Run(row, begin, end, colour);
+}
+
+template <void (*Run)(uint32_t*, int, int, const uint32_t*, uint32_t)>
+void CopyRows(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end, const uint32_t* source,
+              ptrdiff_t sourcePitch, uint32_t tint) {
+  for (int k = 0; k < rows; ++k, row += pitch, source += sourcePitch) Run(row, begin, end, source, tint);
+}
+
+#if RASTER_AVX2_BUILT
+// The same with the AVX2 runs inlined.
+template <bool Rgb565, void (*Run)(uint32_t*, int, int, uint32_t), void (*Fill)(uint32_t*, size_t, uint32_t)>
+__attribute__((target("avx2"))) void Avx2FillRows(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end,
+                                                  uint32_t colour) {
+  if ((colour >> 24) == 255 && begin == 0 && end == pitch) {
+    Fill(row, static_cast<size_t>(rows) * static_cast<size_t>(pitch), Store<Rgb565>(colour));
+    return;
+  }
+  for (int k = 0; k < rows; ++k, row += pitch) Run(row, begin, end, colour);
+}
+
+template <void (*Run)(uint32_t*, int, int, const uint32_t*, uint32_t)>
+__attribute__((target("avx2"))) void Avx2CopyRows(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end,
+                                                  const uint32_t* source, ptrdiff_t sourcePitch, uint32_t tint) {
+  for (int k = 0; k < rows; ++k, row += pitch, source += sourcePitch) Run(row, begin, end, source, tint);
+}
+#endif
+
 // One kernel set: the runs of the fast paths, by 5-6-5 target and white tint.
 struct RunKernels {
   void (*fillPixels)(uint32_t* pixels, size_t count, uint32_t value);
-  void (*fillRun[2])(uint32_t* row, int begin, int end, uint32_t colour);
-  void (*copyRun[2][2])(uint32_t* row, int begin, int end, const uint32_t* source, uint32_t tint);
+  FillRowsKernel fillRows[2];
+  CopyRowsKernel copyRows[2][2];
   void (*sampleSpan)(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count, uint32_t* out);
   void (*coverageRun)(uint32_t* row, int count, const uint8_t* coverage, uint32_t colour, bool rgb565);
 };
 
-constexpr RunKernels kPlainKernels{PlainFillPixels,
-                                   {FillRun<false>, FillRun<true>},
-                                   {{CopyRun<false, false>, CopyRun<false, true>}, {CopyRun<true, false>, CopyRun<true, true>}},
-                                   PlainSampleSpan,
-                                   PlainCoverageRun};
+constexpr RunKernels kPlainKernels{
+    PlainFillPixels,
+    {FillRows<false, FillRun<false>, PlainFillPixels>, FillRows<true, FillRun<true>, PlainFillPixels>},
+    {{CopyRows<CopyRun<false, false>>, CopyRows<CopyRun<false, true>>},
+     {CopyRows<CopyRun<true, false>>, CopyRows<CopyRun<true, true>>}},
+    PlainSampleSpan,
+    PlainCoverageRun};
 #if defined(__SSE2__)
 constexpr RunKernels kSse2Kernels{
     Sse2FillPixels,
-    {Sse2FillRun<false>, Sse2FillRun<true>},
-    {{Sse2CopyRun<false, false>, Sse2CopyRun<false, true>}, {Sse2CopyRun<true, false>, Sse2CopyRun<true, true>}},
+    {FillRows<false, Sse2FillRun<false>, Sse2FillPixels>, FillRows<true, Sse2FillRun<true>, Sse2FillPixels>},
+    {{CopyRows<Sse2CopyRun<false, false>>, CopyRows<Sse2CopyRun<false, true>>},
+     {CopyRows<Sse2CopyRun<true, false>>, CopyRows<Sse2CopyRun<true, true>>}},
     Sse2SampleSpan,
     Sse2CoverageRun};
 #endif
 #if RASTER_AVX2_BUILT
 constexpr RunKernels kAvx2Kernels{
     Avx2FillPixels,
-    {Avx2FillRun<false>, Avx2FillRun<true>},
-    {{Avx2CopyRun<false, false>, Avx2CopyRun<false, true>}, {Avx2CopyRun<true, false>, Avx2CopyRun<true, true>}},
+    {Avx2FillRows<false, Avx2FillRun<false>, Avx2FillPixels>, Avx2FillRows<true, Avx2FillRun<true>, Avx2FillPixels>},
+    {{Avx2CopyRows<Avx2CopyRun<false, false>>, Avx2CopyRows<Avx2CopyRun<false, true>>},
+     {Avx2CopyRows<Avx2CopyRun<true, false>>, Avx2CopyRows<Avx2CopyRun<true, true>>}},
     Avx2SampleSpan,
     Avx2CoverageRun};
 #endif
@@ -749,7 +796,7 @@ void SampleRunFast(const RunKernels& runs, uint32_t* row, int begin, int end, co
   for (int i = begin; i < end; i += kSampleChunk) {
     int count = std::min(kSampleChunk, end - i);
     runs.sampleSpan(texture, s, r, sx, rx, count, samples);
-    runs.copyRun[Rgb565][WhiteTint](row, i, i + count, samples, tint);
+    runs.copyRows[Rgb565][WhiteTint](row, 0, 1, i, i + count, samples, 0, tint);
     s += count * sx;
     r += count * rx;
   }
@@ -830,6 +877,48 @@ void DrawRowsGeneral(const Surface& target, const Texture& texture, const Edges&
   }
 }
 
+// A quad with upright sides: the rows inside are one run of rows, all with
+// the span of the first, so a fill or a copy is one block of rows (a copy's
+// rows whose texels lie inside the texture; the others are sampled).
+template <bool Rgb565, bool WhiteTint>
+void DrawUprightRows(const RunKernels& runs, const Surface& target, const Texture& texture, const Edges& edges,
+                     const Mapping& map, int rowBegin, int rowEnd, uint32_t tint, bool uniform, uint32_t fillColour,
+                     bool copy) {
+  int first = rowBegin, last = rowEnd;
+  while (first < last && !RowInside(edges, first)) ++first;
+  while (last > first && !RowInside(edges, last - 1)) --last;
+  int begin, end;
+  if (first == last || !RowSpan(edges, first, target.width, &begin, &end)) return;
+  const ptrdiff_t pitch = target.pitch;
+  uint32_t* firstRow = target.pixels + static_cast<ptrdiff_t>(first) * pitch;
+  if (uniform) {
+    runs.fillRows[Rgb565](firstRow, pitch, last - first, begin, end, fillColour);
+    return;
+  }
+  int64_t s = map.s00 + begin * map.sx;
+  int copyFirst = last, copyLast = last;
+  if (copy) {
+    // Row j copies texel row (r00 >> 16) + j, from texel column s >> 16.
+    int64_t texelX = s >> kFractionBits, lastX = texelX + (end - begin - 1);
+    int64_t topTexel = (map.r00 + begin * map.rx) >> kFractionBits;
+    if (texelX >= 0 && lastX < texture.width) {
+      copyFirst = static_cast<int>(std::clamp<int64_t>(-topTexel, first, last));
+      copyLast = static_cast<int>(std::clamp<int64_t>(texture.height - topTexel, copyFirst, last));
+      if (copyFirst < copyLast) {
+        const uint32_t* source = texture.texels + (topTexel + copyFirst) * texture.width + texelX;
+        runs.copyRows[Rgb565][WhiteTint](target.pixels + static_cast<ptrdiff_t>(copyFirst) * pitch, pitch,
+                                         copyLast - copyFirst, begin, end, source, texture.width, tint);
+      }
+    }
+  }
+  for (int j = first; j < last; ++j) {
+    if (j >= copyFirst && j < copyLast) continue;
+    int64_t r = map.r00 + begin * map.rx + j * map.ry;
+    SampleRunFast<Rgb565, WhiteTint>(runs, target.pixels + static_cast<ptrdiff_t>(j) * pitch, begin, end, texture,
+                                     s + j * map.sy, r, map.sx, map.rx, tint);
+  }
+}
+
 template <bool Rgb565, bool WhiteTint>
 void DrawRowsFastest(const Surface& target, const Texture& texture, const Quad& quad, const Edges& edges,
                      const Mapping& map, int rowBegin, int rowEnd, uint32_t tint) {
@@ -841,26 +930,17 @@ void DrawRowsFastest(const Surface& target, const Texture& texture, const Quad& 
   // Whole texels one for one: every sample falls on a texel centre.
   bool copy = map.sx == (int64_t{1} << kFractionBits) && map.sy == 0 && map.rx == 0 &&
               map.ry == (int64_t{1} << kFractionBits) && (map.s00 & 0xFFFF) == 0 && (map.r00 & 0xFFFF) == 0;
-  // Upright sides: one span, worked out on the first row inside, for all rows.
-  bool upright = UprightSides(edges);
-  bool spanKnown = false;
-  int uprightBegin = 0, uprightEnd = 0;
+  if (UprightSides(edges)) {
+    DrawUprightRows<Rgb565, WhiteTint>(runs, target, texture, edges, map, rowBegin, rowEnd, tint, uniform,
+                                       fillColour, copy);
+    return;
+  }
   for (int j = rowBegin; j < rowEnd; ++j) {
     int begin, end;
-    if (upright && spanKnown) {
-      // The top and bottom edges still decide which rows are inside.
-      if (!RowInside(edges, j)) continue;
-      begin = uprightBegin;
-      end = uprightEnd;
-    } else {
-      if (!RowSpan(edges, j, target.width, &begin, &end)) continue;
-      spanKnown = true;
-      uprightBegin = begin;
-      uprightEnd = end;
-    }
+    if (!RowSpan(edges, j, target.width, &begin, &end)) continue;
     uint32_t* row = target.pixels + static_cast<ptrdiff_t>(j) * target.pitch;
     if (uniform) {
-      runs.fillRun[Rgb565](row, begin, end, fillColour);
+      runs.fillRows[Rgb565](row, 0, 1, begin, end, fillColour);
       continue;
     }
     int64_t s = map.s00 + begin * map.sx + j * map.sy;
@@ -871,7 +951,7 @@ void DrawRowsFastest(const Surface& target, const Texture& texture, const Quad& 
       int64_t lastX = texelX + (end - begin - 1);
       if (texelX >= 0 && lastX < texture.width && texelY >= 0 && texelY < texture.height) {
         const uint32_t* source = texture.texels + texelY * texture.width + texelX;
-        runs.copyRun[Rgb565][WhiteTint](row, begin, end, source, tint);
+        runs.copyRows[Rgb565][WhiteTint](row, 0, 1, begin, end, source, 0, tint);
         continue;
       }
     }
@@ -1043,11 +1123,9 @@ void FillRect(const Surface& target, int x, int y, int width, int height, uint32
   int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
   int64_t right = std::min<int64_t>(int64_t{x} + width, target.width);
   int64_t bottom = std::min<int64_t>(int64_t{y} + height, target.height);
-  if (left >= right) return;
-  auto fillRun = ActiveRuns().fillRun[target.rgb565];
-  for (int64_t j = top; j < bottom; ++j) {
-    fillRun(target.pixels + j * target.pitch, static_cast<int>(left), static_cast<int>(right), colour);
-  }
+  if (left >= right || top >= bottom) return;
+  ActiveRuns().fillRows[target.rgb565](target.pixels + top * target.pitch, target.pitch, static_cast<int>(bottom - top),
+                                       static_cast<int>(left), static_cast<int>(right), colour);
 }
 
 }  // namespace raster
