@@ -453,10 +453,9 @@ void Sse2CoverageRun(uint32_t* row, int count, const uint8_t* coverage, uint32_t
 #if RASTER_AVX2_BUILT
 // The AVX2 runs: the SSE2 runs' arithmetic on 256-bit registers, whose two
 // 128-bit halves each hold what one SSE2 register holds (unpacking, packing
-// and shuffles stay within each half, so pixels keep their order). Their
-// last few pixels go to the SSE2 runs, after the upper halves are cleared:
-// SSE2 code after dirty upper halves stalls, and the compiler does not clear
-// them before a tail call.
+// and shuffles stay within each half, so pixels keep their order). A run's
+// last few pixels are one more step through masked loads and stores, which
+// touch no pixel or texel past the run.
 #define RASTER_AVX2 __attribute__((target("avx2")))
 
 RASTER_AVX2 inline __m256i Div255Lanes8(__m256i x) {
@@ -474,7 +473,7 @@ RASTER_AVX2 inline __m256i BlendLanes8(__m256i source, __m256i old) {
   return Div255Lanes8(_mm256_add_epi16(_mm256_mullo_epi16(source, alpha), _mm256_mullo_epi16(old, inverse)));
 }
 
-// BlendPixel on eight pixels.
+// BlendPixel on eight pixels: alpha 255 gives the source, alpha 0 the old pixel.
 RASTER_AVX2 inline __m256i Blend8(__m256i source, __m256i old) {
   __m256i zero = _mm256_setzero_si256();
   __m256i low = BlendLanes8(_mm256_unpacklo_epi8(source, zero), _mm256_unpacklo_epi8(old, zero));
@@ -493,6 +492,8 @@ RASTER_AVX2 inline __m256i ChannelLanes8(uint32_t colour) {
   return _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), _mm256_setzero_si256());
 }
 
+// A 5-6-5 surface keeps what the format holds of each blended pixel whose
+// source alpha is not 0; those of alpha 0 stay untouched.
 RASTER_AVX2 inline void StoreQuantised8(uint32_t* out, __m256i blended, __m256i sourceAlphas) {
   alignas(32) uint32_t pixels[8];
   alignas(32) uint32_t alphas[8];
@@ -505,6 +506,19 @@ RASTER_AVX2 inline void StoreQuantised8(uint32_t* out, __m256i blended, __m256i 
 
 RASTER_AVX2 inline bool AllLanes(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
 
+// All bits set in the first `count` (0 to 8) 32-bit lanes.
+RASTER_AVX2 inline __m256i FirstLanes(int count) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+RASTER_AVX2 inline __m256i LoadFirst(const uint32_t* pixels, __m256i lanes) {
+  return _mm256_maskload_epi32(reinterpret_cast<const int*>(pixels), lanes);
+}
+
+RASTER_AVX2 inline void StoreFirst(uint32_t* pixels, __m256i lanes, __m256i values) {
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(pixels), lanes, values);
+}
+
 RASTER_AVX2 void Avx2FillPixels(uint32_t* pixels, size_t count, uint32_t value) {
   size_t i = 0;
   __m256i values = _mm256_set1_epi32(static_cast<int>(value));
@@ -512,8 +526,21 @@ RASTER_AVX2 void Avx2FillPixels(uint32_t* pixels, size_t count, uint32_t value) 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), values);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i + 8), values);
   }
+  if (i + 8 <= count) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), values);
+    i += 8;
+  }
+  if (i < count) StoreFirst(pixels + i, FirstLanes(static_cast<int>(count - i)), values);
   _mm256_zeroupper();
-  Sse2FillPixels(pixels + i, count - i, value);
+}
+
+// One colour over eight old pixels: `weighted` is its channels times its
+// alpha, `inverse` 255 minus the alpha, in every lane.
+RASTER_AVX2 inline __m256i FillOver8(__m256i old, __m256i weighted, __m256i inverse) {
+  __m256i zero = _mm256_setzero_si256();
+  __m256i low = Div255Lanes8(_mm256_add_epi16(weighted, _mm256_mullo_epi16(_mm256_unpacklo_epi8(old, zero), inverse)));
+  __m256i high = Div255Lanes8(_mm256_add_epi16(weighted, _mm256_mullo_epi16(_mm256_unpackhi_epi8(old, zero), inverse)));
+  return _mm256_packus_epi16(low, high);
 }
 
 template <bool Rgb565>
@@ -524,26 +551,28 @@ RASTER_AVX2 void Avx2FillRun(uint32_t* row, int begin, int end, uint32_t colour)
     Avx2FillPixels(row + begin, static_cast<size_t>(end - begin), Store<Rgb565>(colour));
     return;
   }
-  __m256i zero = _mm256_setzero_si256();
   __m256i weighted = _mm256_mullo_epi16(ChannelLanes8(colour), _mm256_set1_epi16(static_cast<short>(a)));
   __m256i inverse = _mm256_set1_epi16(static_cast<short>(255 - a));
   __m256i alphas = _mm256_set1_epi32(static_cast<int>(a));
   int i = begin;
   for (; i + 8 <= end; i += 8) {
-    __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-    __m256i low =
-        Div255Lanes8(_mm256_add_epi16(weighted, _mm256_mullo_epi16(_mm256_unpacklo_epi8(old, zero), inverse)));
-    __m256i high =
-        Div255Lanes8(_mm256_add_epi16(weighted, _mm256_mullo_epi16(_mm256_unpackhi_epi8(old, zero), inverse)));
-    __m256i blended = _mm256_packus_epi16(low, high);
+    __m256i blended = FillOver8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)), weighted, inverse);
     if constexpr (Rgb565) {
       StoreQuantised8(row + i, blended, alphas);
     } else {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), blended);
     }
   }
+  if (i < end) {
+    __m256i lanes = FirstLanes(end - i);
+    __m256i blended = FillOver8(LoadFirst(row + i, lanes), weighted, inverse);
+    if constexpr (Rgb565) {
+      StoreQuantised8(row + i, blended, _mm256_and_si256(alphas, lanes));
+    } else {
+      StoreFirst(row + i, lanes, blended);
+    }
+  }
   _mm256_zeroupper();
-  Sse2FillRun<Rgb565>(row, i, end, colour);
 }
 
 template <bool Rgb565, bool WhiteTint>
@@ -565,8 +594,19 @@ RASTER_AVX2 void Avx2CopyRun(uint32_t* row, int begin, int end, const uint32_t* 
       _mm256_storeu_si256(out, blended);
     }
   }
+  if (i < end) {
+    // Lanes past the run load as transparent texels.
+    __m256i lanes = FirstLanes(end - i);
+    __m256i texels = LoadFirst(source + (i - begin), lanes);
+    if constexpr (!WhiteTint) texels = Tint8(texels, tintLanes);
+    __m256i blended = Blend8(texels, LoadFirst(row + i, lanes));
+    if constexpr (Rgb565) {
+      StoreQuantised8(row + i, blended, _mm256_and_si256(texels, alphaMask));
+    } else {
+      StoreFirst(row + i, lanes, blended);
+    }
+  }
   _mm256_zeroupper();
-  Sse2CopyRun<Rgb565, WhiteTint>(row, i, end, source + (i - begin), tint);
 }
 
 // FilterPair's arithmetic on four points: `top` and `bottom` hold the
@@ -597,7 +637,8 @@ RASTER_AVX2 inline __m128i FilterQuad(__m256i top, __m256i bottom, __m256i weigh
 
 // Inside the texture the coordinates are not negative, so that logical
 // shifts take their whole and fractional parts: four points at a time, each
-// point's two texels of a row gathered as one 64-bit load.
+// point's two texels of a row gathered as one 64-bit load (the last one to
+// three points' gathers masked, loading nothing for the points past the span).
 RASTER_AVX2 void Avx2SampleSpan(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count,
                                 uint32_t* out) {
   if (!SpanInside(texture, s, r, sx, rx, count)) {
@@ -612,22 +653,31 @@ RASTER_AVX2 void Avx2SampleSpan(const Texture& texture, int64_t s, int64_t r, in
   __m256i sStep = _mm256_set1_epi64x(4 * sx), rStep = _mm256_set1_epi64x(4 * rx);
   __m256i widthLanes = _mm256_set1_epi64x(width);
   __m256i fractionMask = _mm256_set1_epi64x(0xFF);
-  int k = 0;
-  for (; k + 4 <= count; k += 4) {
+  __m256i lanes = _mm256_set1_epi64x(-1);
+  for (int k = 0; k < count; k += 4) {
+    if (count - k < 4) lanes = _mm256_cmpgt_epi64(_mm256_set1_epi64x(count - k), _mm256_setr_epi64x(0, 1, 2, 3));
     __m256i index = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(rLanes, kFractionBits), widthLanes),
                                      _mm256_srli_epi64(sLanes, kFractionBits));
+    __m256i none = _mm256_setzero_si256();
     // Each 64-bit lane c0, c1 of one point; FilterQuad takes P c0, Q c0, P c1, Q c1.
-    __m256i top = _mm256_shuffle_epi32(_mm256_i64gather_epi64(upperRows, index, 4), _MM_SHUFFLE(3, 1, 2, 0));
-    __m256i bottom = _mm256_shuffle_epi32(_mm256_i64gather_epi64(lowerRows, index, 4), _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i top = _mm256_shuffle_epi32(_mm256_mask_i64gather_epi64(none, upperRows, index, lanes, 4),
+                                       _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i bottom = _mm256_shuffle_epi32(_mm256_mask_i64gather_epi64(none, lowerRows, index, lanes, 4),
+                                          _MM_SHUFFLE(3, 1, 2, 0));
     __m256i fx = _mm256_and_si256(_mm256_srli_epi64(sLanes, 8), fractionMask);
     __m256i fy = _mm256_and_si256(_mm256_srli_epi64(rLanes, 8), fractionMask);
     __m256i weights = _mm256_shuffle_epi32(_mm256_or_si256(fx, _mm256_slli_epi64(fy, 16)), _MM_SHUFFLE(2, 2, 2, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), FilterQuad(top, bottom, weights));
+    __m128i samples = FilterQuad(top, bottom, weights);
+    if (count - k >= 4) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), samples);
+    } else {
+      __m128i outLanes = _mm_cmpgt_epi32(_mm_set1_epi32(count - k), _mm_setr_epi32(0, 1, 2, 3));
+      _mm_maskstore_epi32(reinterpret_cast<int*>(out + k), outLanes, samples);
+    }
     sLanes = _mm256_add_epi64(sLanes, sStep);
     rLanes = _mm256_add_epi64(rLanes, rStep);
   }
   _mm256_zeroupper();
-  if (k < count) Sse2SampleSpan(texture, s + k * sx, r + k * rx, sx, rx, count - k, out + k);
 }
 
 RASTER_AVX2 void Avx2CoverageRun(uint32_t* row, int count, const uint8_t* coverage, uint32_t colour, bool rgb565) {
@@ -635,11 +685,14 @@ RASTER_AVX2 void Avx2CoverageRun(uint32_t* row, int count, const uint8_t* covera
   __m128i alphaLanes = _mm_set1_epi16(static_cast<short>(colour >> 24));
   __m256i rgbLanes = ChannelLanes8(colour & 0x00FFFFFFu);
   __m256i alphaLaneMask = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    uint64_t covered;
-    std::memcpy(&covered, coverage + i, sizeof covered);
+  for (int i = 0; i < count; i += 8) {
+    // The last few pixels: coverage 0 past the run, so that the lanes there
+    // blend to the old pixel, loaded and stored masked.
+    int left = std::min(count - i, 8);
+    uint64_t covered = 0;
+    std::memcpy(&covered, coverage + i, static_cast<size_t>(left));
     if (covered == 0) continue;
+    __m256i lanes = FirstLanes(left);
     // The eight pixels' effective alphas, Div255(coverage * alpha), in lanes 0-7.
     __m128i alphas = Div255Lanes(_mm_mullo_epi16(
         _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(covered)), _mm_setzero_si128()), alphaLanes));
@@ -648,8 +701,7 @@ RASTER_AVX2 void Avx2CoverageRun(uint32_t* row, int count, const uint8_t* covera
                                             _mm_unpackhi_epi16(alphas, alphas), 1);
     __m256i firstAlphas = _mm256_unpacklo_epi32(pairs, pairs);   // pixels 0, 1 | 4, 5
     __m256i secondAlphas = _mm256_unpackhi_epi32(pairs, pairs);  // pixels 2, 3 | 6, 7
-    __m256i* out = reinterpret_cast<__m256i*>(row + i);
-    __m256i old = _mm256_loadu_si256(out);
+    __m256i old = left == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)) : LoadFirst(row + i, lanes);
     __m256i first = BlendLanes8(_mm256_or_si256(rgbLanes, _mm256_and_si256(firstAlphas, alphaLaneMask)),
                                 _mm256_unpacklo_epi8(old, zero));
     __m256i second = BlendLanes8(_mm256_or_si256(rgbLanes, _mm256_and_si256(secondAlphas, alphaLaneMask)),
@@ -657,13 +709,14 @@ RASTER_AVX2 void Avx2CoverageRun(uint32_t* row, int count, const uint8_t* covera
     __m256i blended = _mm256_packus_epi16(first, second);
     if (rgb565) {
       StoreQuantised8(row + i, blended, _mm256_cvtepu16_epi32(alphas));
+    } else if (left == 8) {
+      // An effective alpha of 0 blends to the old pixel itself.
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), blended);
     } else {
-      _mm256_storeu_si256(out, blended);
+      StoreFirst(row + i, lanes, blended);
     }
   }
   _mm256_zeroupper();
-  i = Sse2CoverageQuads(row, i, count, coverage, colour, rgb565);
-  PlainCoverageRun(row, i, count, coverage, colour, rgb565);
 }
 
 #undef RASTER_AVX2
