@@ -222,9 +222,10 @@ inline uint32_t Fractions(int64_t s, int64_t r) {
 }
 
 // Div255 in every 16-bit lane (each at most 255 * 255): no lane overflows.
+// With y = x + 128 (at most 65153), (y + (y >> 8)) >> 8 is (y * 257) >> 16
+// for every such y: the high half of one unsigned product.
 inline __m128i Div255Lanes(__m128i x) {
-  x = _mm_add_epi16(x, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // Two pixels of 16-bit channel lanes: each pixel's alpha in all four lanes.
@@ -459,8 +460,7 @@ void Sse2CoverageRun(uint32_t* row, int count, const uint8_t* coverage, uint32_t
 #define RASTER_AVX2 __attribute__((target("avx2")))
 
 RASTER_AVX2 inline __m256i Div255Lanes8(__m256i x) {
-  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 RASTER_AVX2 inline __m256i AlphaLanes8(__m256i lanes) {
@@ -680,38 +680,51 @@ RASTER_AVX2 void Avx2SampleSpan(const Texture& texture, int64_t s, int64_t r, in
   _mm256_zeroupper();
 }
 
-RASTER_AVX2 void Avx2CoverageRun(uint32_t* row, int count, const uint8_t* coverage, uint32_t colour, bool rgb565) {
+// `colour` over eight old pixels by their coverage (8 bytes, pixel 0 lowest);
+// *alphas gets the effective alphas, Div255(coverage * alpha), in 16-bit lanes.
+RASTER_AVX2 inline __m256i CoverageOver8(__m256i old, uint64_t covered, uint32_t colour, __m128i* alphas) {
   __m256i zero = _mm256_setzero_si256();
-  __m128i alphaLanes = _mm_set1_epi16(static_cast<short>(colour >> 24));
   __m256i rgbLanes = ChannelLanes8(colour & 0x00FFFFFFu);
   __m256i alphaLaneMask = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
-  for (int i = 0; i < count; i += 8) {
-    // The last few pixels: coverage 0 past the run, so that the lanes there
-    // blend to the old pixel, loaded and stored masked.
-    int left = std::min(count - i, 8);
-    uint64_t covered = 0;
-    std::memcpy(&covered, coverage + i, static_cast<size_t>(left));
+  *alphas = Div255Lanes(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(covered)),
+                                                          _mm_setzero_si128()),
+                                        _mm_set1_epi16(static_cast<short>(colour >> 24))));
+  // a0 a0 a1 a1 a2 a2 a3 a3 | a4 a4 a5 a5 a6 a6 a7 a7
+  __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(*alphas, *alphas)),
+                                          _mm_unpackhi_epi16(*alphas, *alphas), 1);
+  __m256i firstAlphas = _mm256_unpacklo_epi32(pairs, pairs);   // pixels 0, 1 | 4, 5
+  __m256i secondAlphas = _mm256_unpackhi_epi32(pairs, pairs);  // pixels 2, 3 | 6, 7
+  __m256i first = BlendLanes8(_mm256_or_si256(rgbLanes, _mm256_and_si256(firstAlphas, alphaLaneMask)),
+                              _mm256_unpacklo_epi8(old, zero));
+  __m256i second = BlendLanes8(_mm256_or_si256(rgbLanes, _mm256_and_si256(secondAlphas, alphaLaneMask)),
+                               _mm256_unpackhi_epi8(old, zero));
+  return _mm256_packus_epi16(first, second);
+}
+
+RASTER_AVX2 void Avx2CoverageRun(uint32_t* row, int count, const uint8_t* coverage, uint32_t colour, bool rgb565) {
+  int i = 0;
+  __m128i alphas;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t covered;
+    std::memcpy(&covered, coverage + i, sizeof covered);
     if (covered == 0) continue;
-    __m256i lanes = FirstLanes(left);
-    // The eight pixels' effective alphas, Div255(coverage * alpha), in lanes 0-7.
-    __m128i alphas = Div255Lanes(_mm_mullo_epi16(
-        _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(covered)), _mm_setzero_si128()), alphaLanes));
-    // a0 a0 a1 a1 a2 a2 a3 a3 | a4 a4 a5 a5 a6 a6 a7 a7
-    __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(alphas, alphas)),
-                                            _mm_unpackhi_epi16(alphas, alphas), 1);
-    __m256i firstAlphas = _mm256_unpacklo_epi32(pairs, pairs);   // pixels 0, 1 | 4, 5
-    __m256i secondAlphas = _mm256_unpackhi_epi32(pairs, pairs);  // pixels 2, 3 | 6, 7
-    __m256i old = left == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)) : LoadFirst(row + i, lanes);
-    __m256i first = BlendLanes8(_mm256_or_si256(rgbLanes, _mm256_and_si256(firstAlphas, alphaLaneMask)),
-                                _mm256_unpacklo_epi8(old, zero));
-    __m256i second = BlendLanes8(_mm256_or_si256(rgbLanes, _mm256_and_si256(secondAlphas, alphaLaneMask)),
-                                 _mm256_unpackhi_epi8(old, zero));
-    __m256i blended = _mm256_packus_epi16(first, second);
+    __m256i* out = reinterpret_cast<__m256i*>(row + i);
+    __m256i blended = CoverageOver8(_mm256_loadu_si256(out), covered, colour, &alphas);
     if (rgb565) {
       StoreQuantised8(row + i, blended, _mm256_cvtepu16_epi32(alphas));
-    } else if (left == 8) {
+    } else {
       // An effective alpha of 0 blends to the old pixel itself.
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), blended);
+      _mm256_storeu_si256(out, blended);
+    }
+  }
+  // The last few pixels: coverage 0 past the run, loaded and stored masked.
+  uint64_t covered = 0;
+  if (i < count) std::memcpy(&covered, coverage + i, static_cast<size_t>(count - i));
+  if (covered != 0) {
+    __m256i lanes = FirstLanes(count - i);
+    __m256i blended = CoverageOver8(LoadFirst(row + i, lanes), covered, colour, &alphas);
+    if (rgb565) {
+      StoreQuantised8(row + i, blended, _mm256_cvtepu16_epi32(alphas));
     } else {
       StoreFirst(row + i, lanes, blended);
     }
