@@ -62,6 +62,9 @@ struct Edges {
   double slope[4];
   double topLimit;
   double bottomLimit;
+  // The left and the right edges by index, in order.
+  int lefts[4], rights[4];
+  int leftCount, rightCount;
 };
 
 // Texel coordinates (minus half a texel, so that texel centres are whole
@@ -881,12 +884,14 @@ bool RowSpan(const Edges& edges, int j, int width, int* begin, int* end) {
   double yc = j + 0.5;
   double left = 0.5;            // pixel centres start at 0.5 ...
   double right = width + 0.5;   // ... and end before width + 0.5
-  for (int k = 0; k < 4; ++k) {
-    if (edges.side[k] == Side::Left) {  // a centre on a left edge is inside ...
-      left = std::max(left, edges.x0[k] + (yc - edges.y0[k]) * edges.slope[k]);
-    } else if (edges.side[k] == Side::Right) {  // ... on a right edge outside
-      right = std::min(right, edges.x0[k] + (yc - edges.y0[k]) * edges.slope[k]);
-    }
+  // A centre on a left edge is inside, on a right edge outside.
+  for (int n = 0; n < edges.leftCount; ++n) {
+    int k = edges.lefts[n];
+    left = std::max(left, edges.x0[k] + (yc - edges.y0[k]) * edges.slope[k]);
+  }
+  for (int n = 0; n < edges.rightCount; ++n) {
+    int k = edges.rights[n];
+    right = std::min(right, edges.x0[k] + (yc - edges.y0[k]) * edges.slope[k]);
   }
   if (!(left < right)) return false;
   // Centres i + 0.5 with left <= i + 0.5 < right.
@@ -1035,6 +1040,31 @@ void DrawRows(const Surface& target, const Texture& texture, const Quad& quad, c
   }
 }
 
+// std::cos and std::sin of an angle. Those of +0 are 1 and +0 exactly (most
+// draws are not turned); others are kept by the angle's bits for the next
+// draw at that angle (objects at rest keep theirs from frame to frame).
+void CosineAndSine(float angle, double* cosine, double* sine) {
+  uint32_t bits;
+  std::memcpy(&bits, &angle, sizeof bits);
+  if (bits == 0) {
+    *cosine = 1.0;
+    *sine = 0.0;
+    return;
+  }
+  struct Turn {
+    uint32_t bits;
+    double cosine;
+    double sine;
+  };
+  static Turn turns[64] = {};  // bits 0 marks an empty entry: angle +0 never gets here
+  Turn& turn = turns[(bits * 0x9E3779B1u) >> 26];
+  if (turn.bits != bits) {
+    turn = Turn{bits, std::cos(static_cast<double>(angle)), std::sin(static_cast<double>(angle))};
+  }
+  *cosine = turn.cosine;
+  *sine = turn.sine;
+}
+
 // Where a quad lands on a target: its edges, the texel mapping of the pixel
 // centres and the rows it can touch.
 struct Placement {
@@ -1050,10 +1080,8 @@ bool Place(int targetWidth, int targetHeight, const Texture& texture, const Quad
   if (!texture.texels || texture.width <= 0 || texture.height <= 0) return false;
   if (quad.srcWidth <= 0 || quad.srcHeight <= 0) return false;
 
-  // The cosine and sine of +0 are 1 and +0 exactly; most draws are not turned.
-  bool unturned = quad.angle == 0 && !std::signbit(quad.angle);
-  double cosine = unturned ? 1.0 : std::cos(static_cast<double>(quad.angle));
-  double sine = unturned ? 0.0 : std::sin(static_cast<double>(quad.angle));
+  double cosine, sine;
+  CosineAndSine(quad.angle, &cosine, &sine);
   double scaleX = quad.scaleX, scaleY = quad.scaleY, centreX = quad.centreX, centreY = quad.centreY;
   // Screen point = m * (u, v) + o.
   double m00 = cosine * scaleX, m01 = sine * scaleY;
@@ -1074,6 +1102,8 @@ bool Place(int targetWidth, int targetHeight, const Texture& texture, const Quad
   Edges& edges = placement->edges;
   edges.topLimit = -HUGE_VAL;
   edges.bottomLimit = HUGE_VAL;
+  edges.leftCount = 0;
+  edges.rightCount = 0;
   for (int k = 0; k < 4; ++k) {
     int next = (k + 1) % 4;
     double dx = cornerX[next] - cornerX[k];
@@ -1096,6 +1126,11 @@ bool Place(int targetWidth, int targetHeight, const Texture& texture, const Quad
       bool middleRight = (inside < 0) == (dy > 0);
       edges.side[k] = middleRight ? Side::Left : Side::Right;
       edges.slope[k] = dx / dy;
+      if (middleRight) {
+        edges.lefts[edges.leftCount++] = k;
+      } else {
+        edges.rights[edges.rightCount++] = k;
+      }
     }
   }
 

@@ -1,6 +1,7 @@
 #include "platform/recorder.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
@@ -75,11 +76,18 @@ namespace {
 // left to to_chars.
 using Wide = unsigned __int128;
 
-Wide PowerOfTen(int exponent) {
-  Wide power = 1;
-  for (int k = 0; k < exponent; ++k) power *= 10;
-  return power;
+constexpr int kMaxPowerOfTen = 38;  // the largest below 2^128
+
+constexpr std::array<Wide, kMaxPowerOfTen + 1> MakePowersOfTen() {
+  std::array<Wide, kMaxPowerOfTen + 1> powers{};
+  powers[0] = 1;
+  for (int k = 1; k <= kMaxPowerOfTen; ++k) powers[k] = powers[k - 1] * 10;
+  return powers;
 }
+
+constexpr std::array<Wide, kMaxPowerOfTen + 1> kPowersOfTen = MakePowersOfTen();
+
+Wide PowerOfTen(int exponent) { return kPowersOfTen[exponent]; }
 
 // The quotient n / 2^shift (shift 1 to 127) or n / divisor, rounded to nearest, ties to even.
 uint64_t RoundedShift(Wide n, int shift) {
