@@ -18,16 +18,31 @@ namespace {
 std::FILE* output = nullptr;
 std::string* capture = nullptr;
 
-// A line that ends in its newline, written at once.
+// Lines for `output` are gathered and handed over some kilobytes at a time
+// (and whenever the output changes or is asked whether it failed), not one
+// library call a line.
+constexpr size_t kPendingLimit = 16384;
+std::string pending;
+
+void WritePending() {
+  if (output && !pending.empty()) std::fwrite(pending.data(), 1, pending.size(), output);
+  pending.clear();
+}
+
+// A line that ends in its newline.
 void EmitTerminated(std::string_view line) {
-  if (output) std::fwrite(line.data(), 1, line.size(), output);
+  if (output) {
+    pending.append(line);
+    if (pending.size() >= kPendingLimit) WritePending();
+  }
   if (capture) capture->append(line);
 }
 
 void Emit(std::string_view line) {
   if (output) {
-    std::fwrite(line.data(), 1, line.size(), output);
-    std::fputc('\n', output);
+    pending.append(line);
+    pending.push_back('\n');
+    if (pending.size() >= kPendingLimit) WritePending();
   }
   if (capture) {
     capture->append(line);
@@ -61,8 +76,14 @@ std::string Colour(uint32_t colour) {
 
 }  // namespace
 
-void SetOutput(std::FILE* out) { output = out; }
-bool OutputFailed() { return output && std::ferror(output); }
+void SetOutput(std::FILE* out) {
+  WritePending();
+  output = out;
+}
+bool OutputFailed() {
+  WritePending();
+  return output && std::ferror(output);
+}
 void SetCapture(std::string* lines) { capture = lines; }
 bool Enabled() { return output || capture; }
 
@@ -232,7 +253,7 @@ uint64_t HashWords(const uint32_t* words, size_t count, uint64_t hash) {
 // half of a frame's lines repeat a line of the frame before, and a line made
 // again is copied rather than formatted again. Each memo is direct-mapped:
 // a new line takes the entry of whatever line hashed to the same place.
-constexpr size_t kSpriteMemoEntries = 1024;
+constexpr size_t kSpriteMemoEntries = 512;
 constexpr size_t kTextMemoEntries = 64;
 
 // A sprite call's thirteen arguments, floats by their bits.
@@ -241,12 +262,15 @@ struct SpriteKey {
   bool operator==(const SpriteKey& other) const { return std::memcmp(words, other.words, sizeof words) == 0; }
 };
 
+// 128 bytes, so that the memo stays small in the cache; the rare longer
+// lines (very long numbers) are not kept.
 struct SpriteLine {
   bool used = false;
-  SpriteKey key;
   uint8_t length = 0;
-  char text[183];  // longer lines (very long numbers) are not kept
+  SpriteKey key;
+  char text[70];
 };
+static_assert(sizeof(SpriteLine) == 128);
 
 struct TextLine {
   bool used = false;
