@@ -638,24 +638,10 @@ RASTER_AVX2 inline __m128i FilterQuad(__m256i top, __m256i bottom, __m256i weigh
   return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
-// Four points' texel pairs of one row (the texel under each and its right
-// neighbour, at texel offsets `offsets` from `texels`), as FilterQuad takes
-// them; nothing is loaded for points from `points` on.
-RASTER_AVX2 inline __m256i RowPairs(const uint32_t* texels, const int64_t* offsets, int points) {
-  __m128i pairs[4];
-  for (int n = 0; n < 4; ++n) {
-    pairs[n] = n < points ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + offsets[n])) : _mm_setzero_si128();
-  }
-  __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(pairs[0], pairs[1])),
-                                         _mm_unpacklo_epi64(pairs[2], pairs[3]), 1);
-  // Each 64-bit lane holds c0, c1 of one point; FilterQuad takes P c0, Q c0, P c1, Q c1.
-  return _mm256_shuffle_epi32(both, _MM_SHUFFLE(3, 1, 2, 0));
-}
-
 // Inside the texture the coordinates are not negative, so that logical
-// shifts take their whole and fractional parts: four points at a time, their
-// texel offsets and weights worked out in one register each. (The texels
-// themselves are loaded one pair at a time: gathering them is slower.)
+// shifts take their whole and fractional parts: four points at a time, each
+// point's two texels of a row gathered as one 64-bit load (the last one to
+// three points' gathers masked, loading nothing for the points past the span).
 RASTER_AVX2 void Avx2SampleSpan(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count,
                                 uint32_t* out) {
   if (!SpanInside(texture, s, r, sx, rx, count)) {
@@ -663,27 +649,32 @@ RASTER_AVX2 void Avx2SampleSpan(const Texture& texture, int64_t s, int64_t r, in
     return;
   }
   const ptrdiff_t width = texture.width;
+  const auto* upperRows = reinterpret_cast<const long long*>(texture.texels);
+  const auto* lowerRows = reinterpret_cast<const long long*>(texture.texels + width);
   __m256i sLanes = _mm256_setr_epi64x(s, s + sx, s + 2 * sx, s + 3 * sx);
   __m256i rLanes = _mm256_setr_epi64x(r, r + rx, r + 2 * rx, r + 3 * rx);
   __m256i sStep = _mm256_set1_epi64x(4 * sx), rStep = _mm256_set1_epi64x(4 * rx);
   __m256i widthLanes = _mm256_set1_epi64x(width);
   __m256i fractionMask = _mm256_set1_epi64x(0xFF);
+  __m256i lanes = _mm256_set1_epi64x(-1);
   for (int k = 0; k < count; k += 4) {
-    alignas(32) int64_t offsets[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets),
-                       _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(rLanes, kFractionBits), widthLanes),
-                                        _mm256_srli_epi64(sLanes, kFractionBits)));
-    int points = std::min(count - k, 4);
-    __m256i top = RowPairs(texture.texels, offsets, points);
-    __m256i bottom = RowPairs(texture.texels + width, offsets, points);
+    if (count - k < 4) lanes = _mm256_cmpgt_epi64(_mm256_set1_epi64x(count - k), _mm256_setr_epi64x(0, 1, 2, 3));
+    __m256i index = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(rLanes, kFractionBits), widthLanes),
+                                     _mm256_srli_epi64(sLanes, kFractionBits));
+    __m256i none = _mm256_setzero_si256();
+    // Each 64-bit lane c0, c1 of one point; FilterQuad takes P c0, Q c0, P c1, Q c1.
+    __m256i top = _mm256_shuffle_epi32(_mm256_mask_i64gather_epi64(none, upperRows, index, lanes, 4),
+                                       _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i bottom = _mm256_shuffle_epi32(_mm256_mask_i64gather_epi64(none, lowerRows, index, lanes, 4),
+                                          _MM_SHUFFLE(3, 1, 2, 0));
     __m256i fx = _mm256_and_si256(_mm256_srli_epi64(sLanes, 8), fractionMask);
     __m256i fy = _mm256_and_si256(_mm256_srli_epi64(rLanes, 8), fractionMask);
     __m256i weights = _mm256_shuffle_epi32(_mm256_or_si256(fx, _mm256_slli_epi64(fy, 16)), _MM_SHUFFLE(2, 2, 2, 0));
     __m128i samples = FilterQuad(top, bottom, weights);
-    if (points == 4) {
+    if (count - k >= 4) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), samples);
     } else {
-      __m128i outLanes = _mm_cmpgt_epi32(_mm_set1_epi32(points), _mm_setr_epi32(0, 1, 2, 3));
+      __m128i outLanes = _mm_cmpgt_epi32(_mm_set1_epi32(count - k), _mm_setr_epi32(0, 1, 2, 3));
       _mm_maskstore_epi32(reinterpret_cast<int*>(out + k), outLanes, samples);
     }
     sLanes = _mm256_add_epi64(sLanes, sStep);
