@@ -154,7 +154,7 @@ char* WriteFloatDigits(char* out, float value) {
     ++decimal;
     digits = ScaleByPowerOfTen(mantissa, exponent, 8 - decimal);
   }
-  uint64_t d = digits.rounded;
+  auto d = static_cast<uint32_t>(digits.rounded);
   if (d == 1000000000u) {  // rounded up to the next power of ten
     d = 100000000u;
     ++decimal;
@@ -196,8 +196,13 @@ char* WriteFloatDigits(char* out, float value) {
 // values by WriteFloatDigits; the rest through to_chars, which with a
 // precision formats as printf does.
 char* WriteFloat(char* out, char* end, float value) {
-  if (value == std::trunc(value) && std::fabs(value) < 1e9f && !(value == 0 && std::signbit(value))) {
-    return std::to_chars(out, end, static_cast<int64_t>(value)).ptr;
+  // Below 10^9 in size, a float is whole when it survives the round trip
+  // through an int (one below 2^24 is exact as a float; one above is whole).
+  if (std::fabs(value) < 1e9f) {
+    auto whole = static_cast<int32_t>(value);
+    if (static_cast<float>(whole) == value && !(value == 0 && std::signbit(value))) {
+      return std::to_chars(out, end, whole).ptr;
+    }
   }
   if (char* written = WriteFloatDigits(out, value)) return written;
   return std::to_chars(out, end, static_cast<double>(value), std::chars_format::general, 9).ptr;
