@@ -245,13 +245,14 @@ class LineBuffer {
   char* end_ = buffer_ + sizeof buffer_;
 };
 
-// 64 bits of hash from a run of 32-bit words.
+// 64 bits of hash from a run of 32-bit words: each word times a multiplier
+// of its own, summed (the products do not wait for each other), then mixed.
 uint64_t HashWords(const uint32_t* words, size_t count, uint64_t hash) {
-  for (size_t k = 0; k < count; ++k) {
-    hash = (hash ^ words[k]) * 0x9E3779B97F4A7C15ull;
-    hash ^= hash >> 29;
-  }
-  return hash;
+  uint64_t multiplier = 0x9E3779B97F4A7C15ull;
+  for (size_t k = 0; k < count; ++k, multiplier += 0x632BE59BD9B4E019ull) hash += (words[k] | uint64_t{1} << 32) * multiplier;
+  hash ^= hash >> 29;
+  hash *= 0xBF58476D1CE4E5B9ull;
+  return hash ^ (hash >> 32);
 }
 
 // Lines already made, by the arguments of the call that made them: about
