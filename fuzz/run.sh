@@ -28,9 +28,9 @@ bmp_sources=(
   fuzz/bmp_fuzzer.cpp
   platform/d3d/d3dx9_texture.cpp platform/d3d/bmp_reader.cpp platform/win32/data_folder.cpp platform/d3d/d3dx9_sprite.cpp platform/d3d/direct3d9.cpp platform/raster/sprite_raster.cpp
   platform/d3d/surface.cpp platform/testing/fault.cpp
-  platform/headless/headless_present.cpp platform/headless/headless.cpp
+  platform/headless/headless_present.cpp platform/headless/picture_writer.cpp platform/headless/headless.cpp
 )
-clang++ "${flags[@]}" $(pkg-config --cflags libpng) "${bmp_sources[@]}" \
+clang++ "${flags[@]}" -pthread $(pkg-config --cflags libpng) "${bmp_sources[@]}" \
   $(pkg-config --libs libpng) -o "$out/bmp_fuzzer"
 
 # Inputs are kept small so that the runs go to the chunk structure rather

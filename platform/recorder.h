@@ -11,7 +11,9 @@
 
 namespace recorder {
 
-// Lines go to `output` (null: recording off).
+// Lines go to `output` (null: recording off), some kilobytes at a time: all
+// of them have reached it when the output is set again (to null at the end)
+// and when OutputFailed is asked.
 void SetOutput(std::FILE* output);
 // True once a line could not be written to the output (a full disk).
 bool OutputFailed();

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/picture_writer.h"
 #include "platform/recorder.h"
 #include "platform/win32/window_manager.h"
 #include "replay/fresh_start.h"
@@ -179,6 +180,9 @@ RunResult RunScript(const Script& script, const RunOptions& options) {
   RunResult result{false, ScriptError{0, ""}, 0, ""};
   try {
     result.exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOW);
+    // The last pictures are still being encoded: they must be written (or
+    // have failed) before the run counts as clean.
+    headless::FinishPictures();
     StopIfOutputFailed();
     recorder::Exit(result.exitCode);
   } catch (const Refusal& refusal) {
@@ -187,6 +191,7 @@ RunResult RunScript(const Script& script, const RunOptions& options) {
   } catch (const WriteFailure& failure) {
     result.writeError = failure.message;
   }
+  headless::FinishPictures();
   headless::beforePeek = nullptr;
   headless::queueEmpty = nullptr;
   return result;

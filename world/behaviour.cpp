@@ -43,13 +43,23 @@ void Move(ObjectRecord& object) {
   object.height = object.height + object.velHeight;
 }
 
-// Spawned during a pass, an object is in the collision index at once: a
-// fragment is a partner for the slots stepped after it.
-void SpawnPuff(const ObjectRecord& at) { broadphase::Update(SpawnObject(at.x, at.height, at.depth, Puff, 0, 1.0f)); }
+// The slots UpdateObjects has still to step, in slot order (null outside a pass).
+SlotSet* toStep = nullptr;
+
+// Spawned during a pass, an object is in the collision index at once (a
+// fragment is a partner for the slots stepped after it), and stepped in the
+// same pass when its slot comes after the one stepping.
+void Spawned(int32_t slot) {
+  if (slot == kObjectSlotCount) return;
+  broadphase::Update(slot);
+  if (toStep) toStep->Add(slot);
+}
+
+void SpawnPuff(const ObjectRecord& at) { Spawned(SpawnObject(at.x, at.height, at.depth, Puff, 0, 1.0f)); }
 
 void SpawnFragment(const ObjectRecord& at) {
   float heading = DivD(NextRandom() % 3600, 10.0);
-  broadphase::Update(SpawnObject(at.x, at.height, at.depth, Fragment, 8, heading));
+  Spawned(SpawnObject(at.x, at.height, at.depth, Fragment, 8, heading));
 }
 
 void SpawnImpactDebris(const ObjectRecord& brick) {
@@ -204,13 +214,23 @@ void StepPuff(int32_t slot) {
 void UpdateObjects() {
   DrawList.count = 0;
   RoundStats.anyMoving = false;
-  // Only a slot's own step moves it (and spawns report themselves), so the
-  // index stays true when each slot is reported after its step.
-  broadphase::Start();
+  // Every slot is marked placed and out of the draw list first (no step
+  // reads either), and the slots in use are noted: only they and the ones
+  // spawned during the pass can be stepped, since a step frees only its own
+  // slot.
+  SlotSet stepping{};
   for (int32_t slot = 0; slot < kObjectSlotCount; ++slot) {
     ObjectRecord& object = ObjectTable[slot];
     object.drawPlaced = true;
     DrawList.entries[slot] = -1;
+    if (object.active) stepping.Add(slot);
+  }
+  // Only a slot's own step moves it (and spawns report themselves), so the
+  // index stays true when each slot is reported after its step.
+  broadphase::Start(stepping);
+  toStep = &stepping;
+  for (int32_t slot = stepping.Next(0); slot < kObjectSlotCount; slot = stepping.Next(slot + 1)) {
+    ObjectRecord& object = ObjectTable[slot];
     if (!object.active) {
       continue;
     }
@@ -235,5 +255,6 @@ void UpdateObjects() {
     object.drawPlaced = false;
     DrawList.count = DrawList.count + 1;
   }
+  toStep = nullptr;
   broadphase::Stop();
 }

@@ -21,9 +21,7 @@ constexpr int kWords = kObjectSlotCount / 64;
 // rises with the point, which is all the index relies on.
 constexpr double kFarthest = 1e15;
 
-struct Bin {
-  uint64_t words[kWords];
-};
+using Bin = SlotSet;
 
 // Where a slot is indexed: bins first to last (folded), or everywhere.
 struct Entry {
@@ -111,16 +109,14 @@ void Add(int32_t slot, const Entry& entry) {
 
 // The index lasts from pass to pass; each Start brings every slot's entry up
 // to date with the table, whatever changed it in between.
-void Start() {
+void Start(const SlotSet& active) {
   kept = false;
   if (!enabled) return;
   kept = true;
+  // Slots neither in use nor indexed have nothing to bring up to date.
   for (int word = 0; word < kWords; ++word) {
-    uint64_t had = indexed.words[word];
-    for (int bit = 0; bit < 64; ++bit) {
-      int32_t slot = word * 64 + bit;
-      // Most of the table is free slots that were free before.
-      if (ObjectTable[slot].active || ((had >> bit) & 1)) Update(slot);
+    for (uint64_t bits = active.words[word] | indexed.words[word]; bits != 0; bits &= bits - 1) {
+      Update(word * 64 + std::countr_zero(bits));
     }
   }
 }
@@ -135,7 +131,7 @@ void Update(int32_t slot) {
 
 void Stop() { kept = false; }
 
-bool Find(float left, float right, Candidates* candidates) {
+bool Find(float left, float right, SlotSet* candidates) {
   int64_t first, last;
   if (!kept || !BinRange(left, right, &first, &last)) return false;
   std::copy(std::begin(everywhere.words), std::end(everywhere.words), candidates->words);

@@ -12,23 +12,19 @@
 
 namespace broadphase {
 
-// The slots the index offers for one test, as bits in slot order.
-struct Candidates {
-  uint64_t words[kObjectSlotCount / 64];
-};
-
-// Brings the index up to date with the whole table and answers from it
-// until Stop. Between the two, every change to a slot's box (position,
-// sprite size, scale, kind, being spawned or freed) is reported with Update:
-// UpdateObjects reports each slot after its step.
-void Start();
+// Brings the index up to date with the whole table, whose slots in use are
+// `active` (ActiveSlots()), and answers from it until Stop. Between the two,
+// every change to a slot's box (position, sprite size, scale, kind, being
+// spawned or freed) is reported with Update: UpdateObjects reports each slot
+// after its step.
+void Start(const SlotSet& active);
 void Update(int32_t slot);
 void Stop();
 
 // The slots whose x extent can meet [left, right] (either order); false
 // while no index is kept, or for an extent that is not finite: then every
 // slot is a candidate.
-bool Find(float left, float right, Candidates* candidates);
+bool Find(float left, float right, SlotSet* candidates);
 
 // Off, no index is kept and every test scans the whole table (tests and
 // benchmarks compare the two); on by default.

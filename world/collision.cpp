@@ -50,7 +50,7 @@ bool Overlaps(const Box& self, const ObjectRecord& other) {
 
 // The first partner in slot order whose box overlaps the caller's, among
 // `candidates` (every slot when null); kObjectSlotCount for none.
-int32_t FirstPartner(int32_t self, const Box& box, const broadphase::Candidates* candidates) {
+int32_t FirstPartner(int32_t self, const Box& box, const SlotSet* candidates) {
   const ObjectRecord& caller = ObjectTable[self];
   auto overlapping = [&](int32_t slot) {
     const ObjectRecord& partner = ObjectTable[slot];
@@ -81,7 +81,7 @@ bool TestBrickCollision(int32_t self) {
   Box box = BoxOf(caller);
   // The broad phase, while UpdateObjects keeps it, offers the partners whose
   // x extent can meet the caller's; the same exact test picks among them.
-  broadphase::Candidates candidates;
+  SlotSet candidates;
   bool found = broadphase::Find(box.left, box.right, &candidates);
   int32_t slot = FirstPartner(self, box, found ? &candidates : nullptr);
   if (slot != kObjectSlotCount) {

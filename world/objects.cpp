@@ -1,6 +1,25 @@
 #include "world/objects.h"
 
+#include <bit>
+
 ObjectRecord ObjectTable[kObjectSlotCount];
+
+int32_t SlotSet::Next(int32_t from) const {
+  for (int32_t word = from / 64; word < kObjectSlotCount / 64; ++word) {
+    uint64_t bits = words[word];
+    if (word == from / 64) bits &= ~uint64_t{0} << (from % 64);
+    if (bits != 0) return word * 64 + std::countr_zero(bits);
+  }
+  return kObjectSlotCount;
+}
+
+SlotSet ActiveSlots() {
+  SlotSet active{};
+  for (int32_t slot = 0; slot < kObjectSlotCount; ++slot) {
+    if (ObjectTable[slot].active) active.Add(slot);
+  }
+  return active;
+}
 
 void ResetObjects() {
   for (int32_t slot = 0; slot < kObjectSlotCount; ++slot) {

@@ -40,6 +40,19 @@ struct ObjectRecord {
 
 extern ObjectRecord ObjectTable[kObjectSlotCount];
 
+// Slots of the table as bits, in slot order.
+struct SlotSet {
+  uint64_t words[kObjectSlotCount / 64];
+
+  void Add(int32_t slot) { words[slot / 64] |= uint64_t{1} << (slot % 64); }
+  bool Has(int32_t slot) const { return (words[slot / 64] >> (slot % 64)) & 1; }
+  // The lowest slot of the set from `from` on; kObjectSlotCount for none.
+  int32_t Next(int32_t from) const;
+};
+
+// The slots in use now.
+SlotSet ActiveSlots();
+
 void ResetObjects();
 // Takes the lowest free slot and returns its index, or kObjectSlotCount with
 // nothing changed when the table is full. The sprite fields and drawPlaced

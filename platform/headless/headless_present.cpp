@@ -4,15 +4,14 @@
 // cooperative level; a successful present is counted; when
 // headless::pngDirectory is set, every present writes the back buffer's
 // colours as DIR/frame-NNNNNN.png (headless::currentFrame, six digits),
-// until a picture cannot be written (headless::pictureWriteError).
-#include <png.h>
-
+// until a picture cannot be written (headless::pictureWriteError); the
+// pictures are encoded in the background (headless::WritePicture).
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_present.h"
+#include "platform/headless/picture_writer.h"
 #include "platform/backend.h"
 
 namespace headless {
@@ -28,26 +27,7 @@ namespace {
 void WritePng(const Surface& backBuffer) {
   char name[32];
   std::snprintf(name, sizeof name, "/frame-%06d.png", static_cast<int>(headless::currentFrame));
-  std::string path = headless::pngDirectory + name;
-  std::vector<uint8_t> rgb(static_cast<size_t>(backBuffer.width) * backBuffer.height * 3);
-  uint8_t* out = rgb.data();
-  for (int y = 0; y < backBuffer.height; ++y) {
-    const uint32_t* row = backBuffer.pixels + static_cast<ptrdiff_t>(y) * backBuffer.pitch;
-    for (int x = 0; x < backBuffer.width; ++x) {
-      *out++ = static_cast<uint8_t>(row[x] >> 16);
-      *out++ = static_cast<uint8_t>(row[x] >> 8);
-      *out++ = static_cast<uint8_t>(row[x]);
-    }
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(backBuffer.width);
-  image.height = static_cast<png_uint_32>(backBuffer.height);
-  image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-    headless::pictureWriteError = "cannot write " + path + ": " + image.message;
-  }
-  png_image_free(&image);
+  headless::WritePicture(headless::pngDirectory + name, backBuffer);
 }
 
 }  // namespace
@@ -86,6 +66,10 @@ HRESULT Present(Presenter*, const Surface& backBuffer) {
   return D3D_OK;
 }
 
-void Close(Presenter* presenter) { delete presenter; }
+// The pictures of the frames presented are complete when the device goes.
+void Close(Presenter* presenter) {
+  headless::FinishPictures();
+  delete presenter;
+}
 
 }  // namespace presenter

@@ -62,6 +62,9 @@ struct Edges {
   double slope[4];
   double topLimit;
   double bottomLimit;
+  // The left and the right edges by index, in order.
+  int lefts[4], rights[4];
+  int leftCount, rightCount;
 };
 
 // Texel coordinates (minus half a texel, so that texel centres are whole
@@ -222,9 +225,10 @@ inline uint32_t Fractions(int64_t s, int64_t r) {
 }
 
 // Div255 in every 16-bit lane (each at most 255 * 255): no lane overflows.
+// With y = x + 128 (at most 65153), (y + (y >> 8)) >> 8 is (y * 257) >> 16
+// for every such y: the high half of one unsigned product.
 inline __m128i Div255Lanes(__m128i x) {
-  x = _mm_add_epi16(x, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // Two pixels of 16-bit channel lanes: each pixel's alpha in all four lanes.
@@ -453,15 +457,13 @@ void Sse2CoverageRun(uint32_t* row, int count, const uint8_t* coverage, uint32_t
 #if RASTER_AVX2_BUILT
 // The AVX2 runs: the SSE2 runs' arithmetic on 256-bit registers, whose two
 // 128-bit halves each hold what one SSE2 register holds (unpacking, packing
-// and shuffles stay within each half, so pixels keep their order). Their
-// last few pixels go to the SSE2 runs, after the upper halves are cleared:
-// SSE2 code after dirty upper halves stalls, and the compiler does not clear
-// them before a tail call.
+// and shuffles stay within each half, so pixels keep their order). A run's
+// last few pixels are one more step through masked loads and stores, which
+// touch no pixel or texel past the run.
 #define RASTER_AVX2 __attribute__((target("avx2")))
 
 RASTER_AVX2 inline __m256i Div255Lanes8(__m256i x) {
-  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 RASTER_AVX2 inline __m256i AlphaLanes8(__m256i lanes) {
@@ -474,7 +476,7 @@ RASTER_AVX2 inline __m256i BlendLanes8(__m256i source, __m256i old) {
   return Div255Lanes8(_mm256_add_epi16(_mm256_mullo_epi16(source, alpha), _mm256_mullo_epi16(old, inverse)));
 }
 
-// BlendPixel on eight pixels.
+// BlendPixel on eight pixels: alpha 255 gives the source, alpha 0 the old pixel.
 RASTER_AVX2 inline __m256i Blend8(__m256i source, __m256i old) {
   __m256i zero = _mm256_setzero_si256();
   __m256i low = BlendLanes8(_mm256_unpacklo_epi8(source, zero), _mm256_unpacklo_epi8(old, zero));
@@ -493,6 +495,8 @@ RASTER_AVX2 inline __m256i ChannelLanes8(uint32_t colour) {
   return _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), _mm256_setzero_si256());
 }
 
+// A 5-6-5 surface keeps what the format holds of each blended pixel whose
+// source alpha is not 0; those of alpha 0 stay untouched.
 RASTER_AVX2 inline void StoreQuantised8(uint32_t* out, __m256i blended, __m256i sourceAlphas) {
   alignas(32) uint32_t pixels[8];
   alignas(32) uint32_t alphas[8];
@@ -505,6 +509,19 @@ RASTER_AVX2 inline void StoreQuantised8(uint32_t* out, __m256i blended, __m256i 
 
 RASTER_AVX2 inline bool AllLanes(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
 
+// All bits set in the first `count` (0 to 8) 32-bit lanes.
+RASTER_AVX2 inline __m256i FirstLanes(int count) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+RASTER_AVX2 inline __m256i LoadFirst(const uint32_t* pixels, __m256i lanes) {
+  return _mm256_maskload_epi32(reinterpret_cast<const int*>(pixels), lanes);
+}
+
+RASTER_AVX2 inline void StoreFirst(uint32_t* pixels, __m256i lanes, __m256i values) {
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(pixels), lanes, values);
+}
+
 RASTER_AVX2 void Avx2FillPixels(uint32_t* pixels, size_t count, uint32_t value) {
   size_t i = 0;
   __m256i values = _mm256_set1_epi32(static_cast<int>(value));
@@ -512,8 +529,21 @@ RASTER_AVX2 void Avx2FillPixels(uint32_t* pixels, size_t count, uint32_t value) 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), values);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i + 8), values);
   }
+  if (i + 8 <= count) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), values);
+    i += 8;
+  }
+  if (i < count) StoreFirst(pixels + i, FirstLanes(static_cast<int>(count - i)), values);
   _mm256_zeroupper();
-  Sse2FillPixels(pixels + i, count - i, value);
+}
+
+// One colour over eight old pixels: `weighted` is its channels times its
+// alpha, `inverse` 255 minus the alpha, in every lane.
+RASTER_AVX2 inline __m256i FillOver8(__m256i old, __m256i weighted, __m256i inverse) {
+  __m256i zero = _mm256_setzero_si256();
+  __m256i low = Div255Lanes8(_mm256_add_epi16(weighted, _mm256_mullo_epi16(_mm256_unpacklo_epi8(old, zero), inverse)));
+  __m256i high = Div255Lanes8(_mm256_add_epi16(weighted, _mm256_mullo_epi16(_mm256_unpackhi_epi8(old, zero), inverse)));
+  return _mm256_packus_epi16(low, high);
 }
 
 template <bool Rgb565>
@@ -524,26 +554,28 @@ RASTER_AVX2 void Avx2FillRun(uint32_t* row, int begin, int end, uint32_t colour)
     Avx2FillPixels(row + begin, static_cast<size_t>(end - begin), Store<Rgb565>(colour));
     return;
   }
-  __m256i zero = _mm256_setzero_si256();
   __m256i weighted = _mm256_mullo_epi16(ChannelLanes8(colour), _mm256_set1_epi16(static_cast<short>(a)));
   __m256i inverse = _mm256_set1_epi16(static_cast<short>(255 - a));
   __m256i alphas = _mm256_set1_epi32(static_cast<int>(a));
   int i = begin;
   for (; i + 8 <= end; i += 8) {
-    __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-    __m256i low =
-        Div255Lanes8(_mm256_add_epi16(weighted, _mm256_mullo_epi16(_mm256_unpacklo_epi8(old, zero), inverse)));
-    __m256i high =
-        Div255Lanes8(_mm256_add_epi16(weighted, _mm256_mullo_epi16(_mm256_unpackhi_epi8(old, zero), inverse)));
-    __m256i blended = _mm256_packus_epi16(low, high);
+    __m256i blended = FillOver8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i)), weighted, inverse);
     if constexpr (Rgb565) {
       StoreQuantised8(row + i, blended, alphas);
     } else {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), blended);
     }
   }
+  if (i < end) {
+    __m256i lanes = FirstLanes(end - i);
+    __m256i blended = FillOver8(LoadFirst(row + i, lanes), weighted, inverse);
+    if constexpr (Rgb565) {
+      StoreQuantised8(row + i, blended, _mm256_and_si256(alphas, lanes));
+    } else {
+      StoreFirst(row + i, lanes, blended);
+    }
+  }
   _mm256_zeroupper();
-  Sse2FillRun<Rgb565>(row, i, end, colour);
 }
 
 template <bool Rgb565, bool WhiteTint>
@@ -565,8 +597,19 @@ RASTER_AVX2 void Avx2CopyRun(uint32_t* row, int begin, int end, const uint32_t* 
       _mm256_storeu_si256(out, blended);
     }
   }
+  if (i < end) {
+    // Lanes past the run load as transparent texels.
+    __m256i lanes = FirstLanes(end - i);
+    __m256i texels = LoadFirst(source + (i - begin), lanes);
+    if constexpr (!WhiteTint) texels = Tint8(texels, tintLanes);
+    __m256i blended = Blend8(texels, LoadFirst(row + i, lanes));
+    if constexpr (Rgb565) {
+      StoreQuantised8(row + i, blended, _mm256_and_si256(texels, alphaMask));
+    } else {
+      StoreFirst(row + i, lanes, blended);
+    }
+  }
   _mm256_zeroupper();
-  Sse2CopyRun<Rgb565, WhiteTint>(row, i, end, source + (i - begin), tint);
 }
 
 // FilterPair's arithmetic on four points: `top` and `bottom` hold the
@@ -597,7 +640,8 @@ RASTER_AVX2 inline __m128i FilterQuad(__m256i top, __m256i bottom, __m256i weigh
 
 // Inside the texture the coordinates are not negative, so that logical
 // shifts take their whole and fractional parts: four points at a time, each
-// point's two texels of a row gathered as one 64-bit load.
+// point's two texels of a row gathered as one 64-bit load (the last one to
+// three points' gathers masked, loading nothing for the points past the span).
 RASTER_AVX2 void Avx2SampleSpan(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count,
                                 uint32_t* out) {
   if (!SpanInside(texture, s, r, sx, rx, count)) {
@@ -612,90 +656,162 @@ RASTER_AVX2 void Avx2SampleSpan(const Texture& texture, int64_t s, int64_t r, in
   __m256i sStep = _mm256_set1_epi64x(4 * sx), rStep = _mm256_set1_epi64x(4 * rx);
   __m256i widthLanes = _mm256_set1_epi64x(width);
   __m256i fractionMask = _mm256_set1_epi64x(0xFF);
-  int k = 0;
-  for (; k + 4 <= count; k += 4) {
+  __m256i lanes = _mm256_set1_epi64x(-1);
+  for (int k = 0; k < count; k += 4) {
+    if (count - k < 4) lanes = _mm256_cmpgt_epi64(_mm256_set1_epi64x(count - k), _mm256_setr_epi64x(0, 1, 2, 3));
     __m256i index = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(rLanes, kFractionBits), widthLanes),
                                      _mm256_srli_epi64(sLanes, kFractionBits));
+    __m256i none = _mm256_setzero_si256();
     // Each 64-bit lane c0, c1 of one point; FilterQuad takes P c0, Q c0, P c1, Q c1.
-    __m256i top = _mm256_shuffle_epi32(_mm256_i64gather_epi64(upperRows, index, 4), _MM_SHUFFLE(3, 1, 2, 0));
-    __m256i bottom = _mm256_shuffle_epi32(_mm256_i64gather_epi64(lowerRows, index, 4), _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i top = _mm256_shuffle_epi32(_mm256_mask_i64gather_epi64(none, upperRows, index, lanes, 4),
+                                       _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i bottom = _mm256_shuffle_epi32(_mm256_mask_i64gather_epi64(none, lowerRows, index, lanes, 4),
+                                          _MM_SHUFFLE(3, 1, 2, 0));
     __m256i fx = _mm256_and_si256(_mm256_srli_epi64(sLanes, 8), fractionMask);
     __m256i fy = _mm256_and_si256(_mm256_srli_epi64(rLanes, 8), fractionMask);
     __m256i weights = _mm256_shuffle_epi32(_mm256_or_si256(fx, _mm256_slli_epi64(fy, 16)), _MM_SHUFFLE(2, 2, 2, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), FilterQuad(top, bottom, weights));
+    __m128i samples = FilterQuad(top, bottom, weights);
+    if (count - k >= 4) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), samples);
+    } else {
+      __m128i outLanes = _mm_cmpgt_epi32(_mm_set1_epi32(count - k), _mm_setr_epi32(0, 1, 2, 3));
+      _mm_maskstore_epi32(reinterpret_cast<int*>(out + k), outLanes, samples);
+    }
     sLanes = _mm256_add_epi64(sLanes, sStep);
     rLanes = _mm256_add_epi64(rLanes, rStep);
   }
   _mm256_zeroupper();
-  if (k < count) Sse2SampleSpan(texture, s + k * sx, r + k * rx, sx, rx, count - k, out + k);
+}
+
+// `colour` over eight old pixels by their coverage (8 bytes, pixel 0 lowest);
+// *alphas gets the effective alphas, Div255(coverage * alpha), in 16-bit lanes.
+RASTER_AVX2 inline __m256i CoverageOver8(__m256i old, uint64_t covered, uint32_t colour, __m128i* alphas) {
+  __m256i zero = _mm256_setzero_si256();
+  __m256i rgbLanes = ChannelLanes8(colour & 0x00FFFFFFu);
+  __m256i alphaLaneMask = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+  *alphas = Div255Lanes(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(covered)),
+                                                          _mm_setzero_si128()),
+                                        _mm_set1_epi16(static_cast<short>(colour >> 24))));
+  // a0 a0 a1 a1 a2 a2 a3 a3 | a4 a4 a5 a5 a6 a6 a7 a7
+  __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(*alphas, *alphas)),
+                                          _mm_unpackhi_epi16(*alphas, *alphas), 1);
+  __m256i firstAlphas = _mm256_unpacklo_epi32(pairs, pairs);   // pixels 0, 1 | 4, 5
+  __m256i secondAlphas = _mm256_unpackhi_epi32(pairs, pairs);  // pixels 2, 3 | 6, 7
+  __m256i first = BlendLanes8(_mm256_or_si256(rgbLanes, _mm256_and_si256(firstAlphas, alphaLaneMask)),
+                              _mm256_unpacklo_epi8(old, zero));
+  __m256i second = BlendLanes8(_mm256_or_si256(rgbLanes, _mm256_and_si256(secondAlphas, alphaLaneMask)),
+                               _mm256_unpackhi_epi8(old, zero));
+  return _mm256_packus_epi16(first, second);
 }
 
 RASTER_AVX2 void Avx2CoverageRun(uint32_t* row, int count, const uint8_t* coverage, uint32_t colour, bool rgb565) {
-  __m256i zero = _mm256_setzero_si256();
-  __m128i alphaLanes = _mm_set1_epi16(static_cast<short>(colour >> 24));
-  __m256i rgbLanes = ChannelLanes8(colour & 0x00FFFFFFu);
-  __m256i alphaLaneMask = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
   int i = 0;
+  __m128i alphas;
   for (; i + 8 <= count; i += 8) {
     uint64_t covered;
     std::memcpy(&covered, coverage + i, sizeof covered);
     if (covered == 0) continue;
-    // The eight pixels' effective alphas, Div255(coverage * alpha), in lanes 0-7.
-    __m128i alphas = Div255Lanes(_mm_mullo_epi16(
-        _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(covered)), _mm_setzero_si128()), alphaLanes));
-    // a0 a0 a1 a1 a2 a2 a3 a3 | a4 a4 a5 a5 a6 a6 a7 a7
-    __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(alphas, alphas)),
-                                            _mm_unpackhi_epi16(alphas, alphas), 1);
-    __m256i firstAlphas = _mm256_unpacklo_epi32(pairs, pairs);   // pixels 0, 1 | 4, 5
-    __m256i secondAlphas = _mm256_unpackhi_epi32(pairs, pairs);  // pixels 2, 3 | 6, 7
     __m256i* out = reinterpret_cast<__m256i*>(row + i);
-    __m256i old = _mm256_loadu_si256(out);
-    __m256i first = BlendLanes8(_mm256_or_si256(rgbLanes, _mm256_and_si256(firstAlphas, alphaLaneMask)),
-                                _mm256_unpacklo_epi8(old, zero));
-    __m256i second = BlendLanes8(_mm256_or_si256(rgbLanes, _mm256_and_si256(secondAlphas, alphaLaneMask)),
-                                 _mm256_unpackhi_epi8(old, zero));
-    __m256i blended = _mm256_packus_epi16(first, second);
+    __m256i blended = CoverageOver8(_mm256_loadu_si256(out), covered, colour, &alphas);
     if (rgb565) {
       StoreQuantised8(row + i, blended, _mm256_cvtepu16_epi32(alphas));
     } else {
+      // An effective alpha of 0 blends to the old pixel itself.
       _mm256_storeu_si256(out, blended);
     }
   }
+  // The last few pixels: coverage 0 past the run, loaded and stored masked.
+  uint64_t covered = 0;
+  if (i < count) std::memcpy(&covered, coverage + i, static_cast<size_t>(count - i));
+  if (covered != 0) {
+    __m256i lanes = FirstLanes(count - i);
+    __m256i blended = CoverageOver8(LoadFirst(row + i, lanes), covered, colour, &alphas);
+    if (rgb565) {
+      StoreQuantised8(row + i, blended, _mm256_cvtepu16_epi32(alphas));
+    } else {
+      StoreFirst(row + i, lanes, blended);
+    }
+  }
   _mm256_zeroupper();
-  i = Sse2CoverageQuads(row, i, count, coverage, colour, rgb565);
-  PlainCoverageRun(row, i, count, coverage, colour, rgb565);
 }
 
 #undef RASTER_AVX2
 #endif  // RASTER_AVX2_BUILT
 
+// The fast paths hand the runs a block of rows with one span (the rectangle
+// an upright quad covers): row `row`, then every `pitch` pixels, `rows`
+// times; a copy's source rows follow every `sourcePitch` texels.
+using FillRowsKernel = void (*)(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end, uint32_t colour);
+using CopyRowsKernel = void (*)(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end,
+                                const uint32_t* source, ptrdiff_t sourcePitch, uint32_t tint);
+
+// A block of rows from a run of one row; whole rows that follow one another
+// in an opaque fill are one run of pixels.
+template <bool Rgb565, void (*Run)(uint32_t*, int, int, uint32_t), void (*Fill)(uint32_t*, size_t, uint32_t)>
+void FillRows(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end, uint32_t colour) {
+  if ((colour >> 24) == 255 && begin == 0 && end == pitch) {
+    Fill(row, static_cast<size_t>(rows) * static_cast<size_t>(pitch), Store<Rgb565>(colour));
+    return;
+  }
+  for (int k = 0; k < rows; ++k, row += pitch) Run(row, begin, end, colour);
+}
+
+template <void (*Run)(uint32_t*, int, int, const uint32_t*, uint32_t)>
+void CopyRows(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end, const uint32_t* source,
+              ptrdiff_t sourcePitch, uint32_t tint) {
+  for (int k = 0; k < rows; ++k, row += pitch, source += sourcePitch) Run(row, begin, end, source, tint);
+}
+
+#if RASTER_AVX2_BUILT
+// The same with the AVX2 runs inlined.
+template <bool Rgb565, void (*Run)(uint32_t*, int, int, uint32_t), void (*Fill)(uint32_t*, size_t, uint32_t)>
+__attribute__((target("avx2"))) void Avx2FillRows(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end,
+                                                  uint32_t colour) {
+  if ((colour >> 24) == 255 && begin == 0 && end == pitch) {
+    Fill(row, static_cast<size_t>(rows) * static_cast<size_t>(pitch), Store<Rgb565>(colour));
+    return;
+  }
+  for (int k = 0; k < rows; ++k, row += pitch) Run(row, begin, end, colour);
+}
+
+template <void (*Run)(uint32_t*, int, int, const uint32_t*, uint32_t)>
+__attribute__((target("avx2"))) void Avx2CopyRows(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end,
+                                                  const uint32_t* source, ptrdiff_t sourcePitch, uint32_t tint) {
+  for (int k = 0; k < rows; ++k, row += pitch, source += sourcePitch) Run(row, begin, end, source, tint);
+}
+#endif
+
 // One kernel set: the runs of the fast paths, by 5-6-5 target and white tint.
 struct RunKernels {
   void (*fillPixels)(uint32_t* pixels, size_t count, uint32_t value);
-  void (*fillRun[2])(uint32_t* row, int begin, int end, uint32_t colour);
-  void (*copyRun[2][2])(uint32_t* row, int begin, int end, const uint32_t* source, uint32_t tint);
+  FillRowsKernel fillRows[2];
+  CopyRowsKernel copyRows[2][2];
   void (*sampleSpan)(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count, uint32_t* out);
   void (*coverageRun)(uint32_t* row, int count, const uint8_t* coverage, uint32_t colour, bool rgb565);
 };
 
-constexpr RunKernels kPlainKernels{PlainFillPixels,
-                                   {FillRun<false>, FillRun<true>},
-                                   {{CopyRun<false, false>, CopyRun<false, true>}, {CopyRun<true, false>, CopyRun<true, true>}},
-                                   PlainSampleSpan,
-                                   PlainCoverageRun};
+constexpr RunKernels kPlainKernels{
+    PlainFillPixels,
+    {FillRows<false, FillRun<false>, PlainFillPixels>, FillRows<true, FillRun<true>, PlainFillPixels>},
+    {{CopyRows<CopyRun<false, false>>, CopyRows<CopyRun<false, true>>},
+     {CopyRows<CopyRun<true, false>>, CopyRows<CopyRun<true, true>>}},
+    PlainSampleSpan,
+    PlainCoverageRun};
 #if defined(__SSE2__)
 constexpr RunKernels kSse2Kernels{
     Sse2FillPixels,
-    {Sse2FillRun<false>, Sse2FillRun<true>},
-    {{Sse2CopyRun<false, false>, Sse2CopyRun<false, true>}, {Sse2CopyRun<true, false>, Sse2CopyRun<true, true>}},
+    {FillRows<false, Sse2FillRun<false>, Sse2FillPixels>, FillRows<true, Sse2FillRun<true>, Sse2FillPixels>},
+    {{CopyRows<Sse2CopyRun<false, false>>, CopyRows<Sse2CopyRun<false, true>>},
+     {CopyRows<Sse2CopyRun<true, false>>, CopyRows<Sse2CopyRun<true, true>>}},
     Sse2SampleSpan,
     Sse2CoverageRun};
 #endif
 #if RASTER_AVX2_BUILT
 constexpr RunKernels kAvx2Kernels{
     Avx2FillPixels,
-    {Avx2FillRun<false>, Avx2FillRun<true>},
-    {{Avx2CopyRun<false, false>, Avx2CopyRun<false, true>}, {Avx2CopyRun<true, false>, Avx2CopyRun<true, true>}},
+    {Avx2FillRows<false, Avx2FillRun<false>, Avx2FillPixels>, Avx2FillRows<true, Avx2FillRun<true>, Avx2FillPixels>},
+    {{Avx2CopyRows<Avx2CopyRun<false, false>>, Avx2CopyRows<Avx2CopyRun<false, true>>},
+     {Avx2CopyRows<Avx2CopyRun<true, false>>, Avx2CopyRows<Avx2CopyRun<true, true>>}},
     Avx2SampleSpan,
     Avx2CoverageRun};
 #endif
@@ -749,7 +865,7 @@ void SampleRunFast(const RunKernels& runs, uint32_t* row, int begin, int end, co
   for (int i = begin; i < end; i += kSampleChunk) {
     int count = std::min(kSampleChunk, end - i);
     runs.sampleSpan(texture, s, r, sx, rx, count, samples);
-    runs.copyRun[Rgb565][WhiteTint](row, i, i + count, samples, tint);
+    runs.copyRows[Rgb565][WhiteTint](row, 0, 1, i, i + count, samples, 0, tint);
     s += count * sx;
     r += count * rx;
   }
@@ -768,12 +884,14 @@ bool RowSpan(const Edges& edges, int j, int width, int* begin, int* end) {
   double yc = j + 0.5;
   double left = 0.5;            // pixel centres start at 0.5 ...
   double right = width + 0.5;   // ... and end before width + 0.5
-  for (int k = 0; k < 4; ++k) {
-    if (edges.side[k] == Side::Left) {  // a centre on a left edge is inside ...
-      left = std::max(left, edges.x0[k] + (yc - edges.y0[k]) * edges.slope[k]);
-    } else if (edges.side[k] == Side::Right) {  // ... on a right edge outside
-      right = std::min(right, edges.x0[k] + (yc - edges.y0[k]) * edges.slope[k]);
-    }
+  // A centre on a left edge is inside, on a right edge outside.
+  for (int n = 0; n < edges.leftCount; ++n) {
+    int k = edges.lefts[n];
+    left = std::max(left, edges.x0[k] + (yc - edges.y0[k]) * edges.slope[k]);
+  }
+  for (int n = 0; n < edges.rightCount; ++n) {
+    int k = edges.rights[n];
+    right = std::min(right, edges.x0[k] + (yc - edges.y0[k]) * edges.slope[k]);
   }
   if (!(left < right)) return false;
   // Centres i + 0.5 with left <= i + 0.5 < right.
@@ -830,6 +948,48 @@ void DrawRowsGeneral(const Surface& target, const Texture& texture, const Edges&
   }
 }
 
+// A quad with upright sides: the rows inside are one run of rows, all with
+// the span of the first, so a fill or a copy is one block of rows (a copy's
+// rows whose texels lie inside the texture; the others are sampled).
+template <bool Rgb565, bool WhiteTint>
+void DrawUprightRows(const RunKernels& runs, const Surface& target, const Texture& texture, const Edges& edges,
+                     const Mapping& map, int rowBegin, int rowEnd, uint32_t tint, bool uniform, uint32_t fillColour,
+                     bool copy) {
+  int first = rowBegin, last = rowEnd;
+  while (first < last && !RowInside(edges, first)) ++first;
+  while (last > first && !RowInside(edges, last - 1)) --last;
+  int begin, end;
+  if (first == last || !RowSpan(edges, first, target.width, &begin, &end)) return;
+  const ptrdiff_t pitch = target.pitch;
+  uint32_t* firstRow = target.pixels + static_cast<ptrdiff_t>(first) * pitch;
+  if (uniform) {
+    runs.fillRows[Rgb565](firstRow, pitch, last - first, begin, end, fillColour);
+    return;
+  }
+  int64_t s = map.s00 + begin * map.sx;
+  int copyFirst = last, copyLast = last;
+  if (copy) {
+    // Row j copies texel row (r00 >> 16) + j, from texel column s >> 16.
+    int64_t texelX = s >> kFractionBits, lastX = texelX + (end - begin - 1);
+    int64_t topTexel = (map.r00 + begin * map.rx) >> kFractionBits;
+    if (texelX >= 0 && lastX < texture.width) {
+      copyFirst = static_cast<int>(std::clamp<int64_t>(-topTexel, first, last));
+      copyLast = static_cast<int>(std::clamp<int64_t>(texture.height - topTexel, copyFirst, last));
+      if (copyFirst < copyLast) {
+        const uint32_t* source = texture.texels + (topTexel + copyFirst) * texture.width + texelX;
+        runs.copyRows[Rgb565][WhiteTint](target.pixels + static_cast<ptrdiff_t>(copyFirst) * pitch, pitch,
+                                         copyLast - copyFirst, begin, end, source, texture.width, tint);
+      }
+    }
+  }
+  for (int j = first; j < last; ++j) {
+    if (j >= copyFirst && j < copyLast) continue;
+    int64_t r = map.r00 + begin * map.rx + j * map.ry;
+    SampleRunFast<Rgb565, WhiteTint>(runs, target.pixels + static_cast<ptrdiff_t>(j) * pitch, begin, end, texture,
+                                     s + j * map.sy, r, map.sx, map.rx, tint);
+  }
+}
+
 template <bool Rgb565, bool WhiteTint>
 void DrawRowsFastest(const Surface& target, const Texture& texture, const Quad& quad, const Edges& edges,
                      const Mapping& map, int rowBegin, int rowEnd, uint32_t tint) {
@@ -841,26 +1001,17 @@ void DrawRowsFastest(const Surface& target, const Texture& texture, const Quad& 
   // Whole texels one for one: every sample falls on a texel centre.
   bool copy = map.sx == (int64_t{1} << kFractionBits) && map.sy == 0 && map.rx == 0 &&
               map.ry == (int64_t{1} << kFractionBits) && (map.s00 & 0xFFFF) == 0 && (map.r00 & 0xFFFF) == 0;
-  // Upright sides: one span, worked out on the first row inside, for all rows.
-  bool upright = UprightSides(edges);
-  bool spanKnown = false;
-  int uprightBegin = 0, uprightEnd = 0;
+  if (UprightSides(edges)) {
+    DrawUprightRows<Rgb565, WhiteTint>(runs, target, texture, edges, map, rowBegin, rowEnd, tint, uniform,
+                                       fillColour, copy);
+    return;
+  }
   for (int j = rowBegin; j < rowEnd; ++j) {
     int begin, end;
-    if (upright && spanKnown) {
-      // The top and bottom edges still decide which rows are inside.
-      if (!RowInside(edges, j)) continue;
-      begin = uprightBegin;
-      end = uprightEnd;
-    } else {
-      if (!RowSpan(edges, j, target.width, &begin, &end)) continue;
-      spanKnown = true;
-      uprightBegin = begin;
-      uprightEnd = end;
-    }
+    if (!RowSpan(edges, j, target.width, &begin, &end)) continue;
     uint32_t* row = target.pixels + static_cast<ptrdiff_t>(j) * target.pitch;
     if (uniform) {
-      runs.fillRun[Rgb565](row, begin, end, fillColour);
+      runs.fillRows[Rgb565](row, 0, 1, begin, end, fillColour);
       continue;
     }
     int64_t s = map.s00 + begin * map.sx + j * map.sy;
@@ -871,7 +1022,7 @@ void DrawRowsFastest(const Surface& target, const Texture& texture, const Quad& 
       int64_t lastX = texelX + (end - begin - 1);
       if (texelX >= 0 && lastX < texture.width && texelY >= 0 && texelY < texture.height) {
         const uint32_t* source = texture.texels + texelY * texture.width + texelX;
-        runs.copyRun[Rgb565][WhiteTint](row, begin, end, source, tint);
+        runs.copyRows[Rgb565][WhiteTint](row, 0, 1, begin, end, source, 0, tint);
         continue;
       }
     }
@@ -889,6 +1040,31 @@ void DrawRows(const Surface& target, const Texture& texture, const Quad& quad, c
   }
 }
 
+// std::cos and std::sin of an angle. Those of +0 are 1 and +0 exactly (most
+// draws are not turned); others are kept by the angle's bits for the next
+// draw at that angle (objects at rest keep theirs from frame to frame).
+void CosineAndSine(float angle, double* cosine, double* sine) {
+  uint32_t bits;
+  std::memcpy(&bits, &angle, sizeof bits);
+  if (bits == 0) {
+    *cosine = 1.0;
+    *sine = 0.0;
+    return;
+  }
+  struct Turn {
+    uint32_t bits;
+    double cosine;
+    double sine;
+  };
+  static Turn turns[64] = {};  // bits 0 marks an empty entry: angle +0 never gets here
+  Turn& turn = turns[(bits * 0x9E3779B1u) >> 26];
+  if (turn.bits != bits) {
+    turn = Turn{bits, std::cos(static_cast<double>(angle)), std::sin(static_cast<double>(angle))};
+  }
+  *cosine = turn.cosine;
+  *sine = turn.sine;
+}
+
 // Where a quad lands on a target: its edges, the texel mapping of the pixel
 // centres and the rows it can touch.
 struct Placement {
@@ -904,10 +1080,8 @@ bool Place(int targetWidth, int targetHeight, const Texture& texture, const Quad
   if (!texture.texels || texture.width <= 0 || texture.height <= 0) return false;
   if (quad.srcWidth <= 0 || quad.srcHeight <= 0) return false;
 
-  // The cosine and sine of +0 are 1 and +0 exactly; most draws are not turned.
-  bool unturned = quad.angle == 0 && !std::signbit(quad.angle);
-  double cosine = unturned ? 1.0 : std::cos(static_cast<double>(quad.angle));
-  double sine = unturned ? 0.0 : std::sin(static_cast<double>(quad.angle));
+  double cosine, sine;
+  CosineAndSine(quad.angle, &cosine, &sine);
   double scaleX = quad.scaleX, scaleY = quad.scaleY, centreX = quad.centreX, centreY = quad.centreY;
   // Screen point = m * (u, v) + o.
   double m00 = cosine * scaleX, m01 = sine * scaleY;
@@ -928,6 +1102,8 @@ bool Place(int targetWidth, int targetHeight, const Texture& texture, const Quad
   Edges& edges = placement->edges;
   edges.topLimit = -HUGE_VAL;
   edges.bottomLimit = HUGE_VAL;
+  edges.leftCount = 0;
+  edges.rightCount = 0;
   for (int k = 0; k < 4; ++k) {
     int next = (k + 1) % 4;
     double dx = cornerX[next] - cornerX[k];
@@ -950,6 +1126,11 @@ bool Place(int targetWidth, int targetHeight, const Texture& texture, const Quad
       bool middleRight = (inside < 0) == (dy > 0);
       edges.side[k] = middleRight ? Side::Left : Side::Right;
       edges.slope[k] = dx / dy;
+      if (middleRight) {
+        edges.lefts[edges.leftCount++] = k;
+      } else {
+        edges.rights[edges.rightCount++] = k;
+      }
     }
   }
 
@@ -1043,11 +1224,9 @@ void FillRect(const Surface& target, int x, int y, int width, int height, uint32
   int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
   int64_t right = std::min<int64_t>(int64_t{x} + width, target.width);
   int64_t bottom = std::min<int64_t>(int64_t{y} + height, target.height);
-  if (left >= right) return;
-  auto fillRun = ActiveRuns().fillRun[target.rgb565];
-  for (int64_t j = top; j < bottom; ++j) {
-    fillRun(target.pixels + j * target.pitch, static_cast<int>(left), static_cast<int>(right), colour);
-  }
+  if (left >= right || top >= bottom) return;
+  ActiveRuns().fillRows[target.rgb565](target.pixels + top * target.pitch, target.pitch, static_cast<int>(bottom - top),
+                                       static_cast<int>(left), static_cast<int>(right), colour);
 }
 
 }  // namespace raster

@@ -1,6 +1,7 @@
 #include "platform/recorder.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
@@ -17,16 +18,31 @@ namespace {
 std::FILE* output = nullptr;
 std::string* capture = nullptr;
 
-// A line that ends in its newline, written at once.
+// Lines for `output` are gathered and handed over some kilobytes at a time
+// (and whenever the output changes or is asked whether it failed), not one
+// library call a line.
+constexpr size_t kPendingLimit = 16384;
+std::string pending;
+
+void WritePending() {
+  if (output && !pending.empty()) std::fwrite(pending.data(), 1, pending.size(), output);
+  pending.clear();
+}
+
+// A line that ends in its newline.
 void EmitTerminated(std::string_view line) {
-  if (output) std::fwrite(line.data(), 1, line.size(), output);
+  if (output) {
+    pending.append(line);
+    if (pending.size() >= kPendingLimit) WritePending();
+  }
   if (capture) capture->append(line);
 }
 
 void Emit(std::string_view line) {
   if (output) {
-    std::fwrite(line.data(), 1, line.size(), output);
-    std::fputc('\n', output);
+    pending.append(line);
+    pending.push_back('\n');
+    if (pending.size() >= kPendingLimit) WritePending();
   }
   if (capture) {
     capture->append(line);
@@ -60,8 +76,14 @@ std::string Colour(uint32_t colour) {
 
 }  // namespace
 
-void SetOutput(std::FILE* out) { output = out; }
-bool OutputFailed() { return output && std::ferror(output); }
+void SetOutput(std::FILE* out) {
+  WritePending();
+  output = out;
+}
+bool OutputFailed() {
+  WritePending();
+  return output && std::ferror(output);
+}
 void SetCapture(std::string* lines) { capture = lines; }
 bool Enabled() { return output || capture; }
 
@@ -75,11 +97,18 @@ namespace {
 // left to to_chars.
 using Wide = unsigned __int128;
 
-Wide PowerOfTen(int exponent) {
-  Wide power = 1;
-  for (int k = 0; k < exponent; ++k) power *= 10;
-  return power;
+constexpr int kMaxPowerOfTen = 38;  // the largest below 2^128
+
+constexpr std::array<Wide, kMaxPowerOfTen + 1> MakePowersOfTen() {
+  std::array<Wide, kMaxPowerOfTen + 1> powers{};
+  powers[0] = 1;
+  for (int k = 1; k <= kMaxPowerOfTen; ++k) powers[k] = powers[k - 1] * 10;
+  return powers;
 }
+
+constexpr std::array<Wide, kMaxPowerOfTen + 1> kPowersOfTen = MakePowersOfTen();
+
+Wide PowerOfTen(int exponent) { return kPowersOfTen[exponent]; }
 
 // The quotient n / 2^shift (shift 1 to 127) or n / divisor, rounded to nearest, ties to even.
 uint64_t RoundedShift(Wide n, int shift) {
@@ -125,7 +154,7 @@ char* WriteFloatDigits(char* out, float value) {
     ++decimal;
     digits = ScaleByPowerOfTen(mantissa, exponent, 8 - decimal);
   }
-  uint64_t d = digits.rounded;
+  auto d = static_cast<uint32_t>(digits.rounded);
   if (d == 1000000000u) {  // rounded up to the next power of ten
     d = 100000000u;
     ++decimal;
@@ -167,8 +196,13 @@ char* WriteFloatDigits(char* out, float value) {
 // values by WriteFloatDigits; the rest through to_chars, which with a
 // precision formats as printf does.
 char* WriteFloat(char* out, char* end, float value) {
-  if (value == std::trunc(value) && std::fabs(value) < 1e9f && !(value == 0 && std::signbit(value))) {
-    return std::to_chars(out, end, static_cast<int64_t>(value)).ptr;
+  // Below 10^9 in size, a float is whole when it survives the round trip
+  // through an int (one below 2^24 is exact as a float; one above is whole).
+  if (std::fabs(value) < 1e9f) {
+    auto whole = static_cast<int32_t>(value);
+    if (static_cast<float>(whole) == value && !(value == 0 && std::signbit(value))) {
+      return std::to_chars(out, end, whole).ptr;
+    }
   }
   if (char* written = WriteFloatDigits(out, value)) return written;
   return std::to_chars(out, end, static_cast<double>(value), std::chars_format::general, 9).ptr;
@@ -211,20 +245,21 @@ class LineBuffer {
   char* end_ = buffer_ + sizeof buffer_;
 };
 
-// 64 bits of hash from a run of 32-bit words.
+// 64 bits of hash from a run of 32-bit words: each word times a multiplier
+// of its own, summed (the products do not wait for each other), then mixed.
 uint64_t HashWords(const uint32_t* words, size_t count, uint64_t hash) {
-  for (size_t k = 0; k < count; ++k) {
-    hash = (hash ^ words[k]) * 0x9E3779B97F4A7C15ull;
-    hash ^= hash >> 29;
-  }
-  return hash;
+  uint64_t multiplier = 0x9E3779B97F4A7C15ull;
+  for (size_t k = 0; k < count; ++k, multiplier += 0x632BE59BD9B4E019ull) hash += (words[k] | uint64_t{1} << 32) * multiplier;
+  hash ^= hash >> 29;
+  hash *= 0xBF58476D1CE4E5B9ull;
+  return hash ^ (hash >> 32);
 }
 
 // Lines already made, by the arguments of the call that made them: about
 // half of a frame's lines repeat a line of the frame before, and a line made
 // again is copied rather than formatted again. Each memo is direct-mapped:
 // a new line takes the entry of whatever line hashed to the same place.
-constexpr size_t kSpriteMemoEntries = 1024;
+constexpr size_t kSpriteMemoEntries = 512;
 constexpr size_t kTextMemoEntries = 64;
 
 // A sprite call's thirteen arguments, floats by their bits.
@@ -233,12 +268,15 @@ struct SpriteKey {
   bool operator==(const SpriteKey& other) const { return std::memcmp(words, other.words, sizeof words) == 0; }
 };
 
+// 128 bytes, so that the memo stays small in the cache; the rare longer
+// lines (very long numbers) are not kept.
 struct SpriteLine {
   bool used = false;
-  SpriteKey key;
   uint8_t length = 0;
-  char text[183];  // longer lines (very long numbers) are not kept
+  SpriteKey key;
+  char text[70];
 };
+static_assert(sizeof(SpriteLine) == 128);
 
 struct TextLine {
   bool used = false;

@@ -7,6 +7,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -197,6 +198,8 @@ struct Box {
 // A text as the face lays it out, kept for the next time it is drawn (the
 // game draws the same lines frame after frame).
 struct TextLayout {
+  bool used = false;
+  std::u32string text;
   std::vector<PlacedGlyph> glyphs;
   int lines = 1;
   Box ink{0, 0, 0, 0};  // around every glyph's mask, from the origin
@@ -207,11 +210,10 @@ struct TextLayout {
   std::vector<uint8_t> mask;
 };
 
-// Texts are looked up by view, without a string made for the lookup.
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::u32string_view text) const { return std::hash<std::u32string_view>{}(text); }
-};
+// Texts laid out and kept per face, by their hash: a text laid out takes
+// the place of the one there before, in its storage, so that once the
+// first frames have run a new text allocates nothing.
+constexpr size_t kKeptLayouts = 32;
 
 struct Face {
   FT_Face ftFace = nullptr;
@@ -220,7 +222,7 @@ struct Face {
   int ascent = 0;
   bool emboldened = false;
   std::unordered_map<char32_t, Glyph> glyphs;
-  std::unordered_map<std::u32string, TextLayout, TextHash, std::equal_to<>> layouts;
+  std::array<TextLayout, kKeptLayouts> layouts;
 };
 
 namespace {
@@ -349,8 +351,6 @@ TextExtent MeasureText(Face* face, std::u32string_view text) {
 
 namespace {
 
-// Texts laid out and kept per face; past this many the face starts afresh.
-constexpr size_t kKeptLayouts = 64;
 // Larger ink boxes are drawn glyph by glyph rather than through a mask.
 constexpr int64_t kMaxMaskArea = int64_t{1} << 20;
 
@@ -396,8 +396,11 @@ bool ComposeMask(TextLayout& layout) {
   return true;
 }
 
-TextLayout LayOut(Face& face, std::u32string_view text) {
-  TextLayout layout;
+// Lays `text` out into `layout`, over what it held.
+void LayOut(Face& face, std::u32string_view text, TextLayout& layout) {
+  layout.text.assign(text);
+  layout.glyphs.clear();
+  layout.lines = 1;
   int64_t penX = 0;
   int64_t baseline = face.ascent;
   Box& ink = layout.ink;
@@ -422,15 +425,13 @@ TextLayout LayOut(Face& face, std::u32string_view text) {
   int64_t area = (ink.right - ink.left) * (ink.bottom - ink.top);
   layout.oneMask = !layout.glyphs.empty() && area <= kMaxMaskArea && ComposeMask(layout);
   if (!layout.oneMask) layout.mask.clear();
-  return layout;
+  layout.used = true;
 }
 
 const TextLayout& CachedLayout(Face& face, std::u32string_view text) {
-  auto found = face.layouts.find(text);
-  if (found != face.layouts.end()) return found->second;
-  if (face.layouts.size() >= kKeptLayouts) face.layouts.clear();
-  TextLayout layout = LayOut(face, text);
-  return face.layouts.emplace(std::u32string(text), std::move(layout)).first->second;
+  TextLayout& layout = face.layouts[std::hash<std::u32string_view>{}(text) % kKeptLayouts];
+  if (!layout.used || layout.text != text) LayOut(face, text, layout);
+  return layout;
 }
 
 // Blends the part of a mask (`width` x `height`, its top-left at `left`,

@@ -16,6 +16,7 @@
 #include "platform/testing/fault.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_present.h"
+#include "platform/headless/picture_writer.h"
 #include "platform/recorder.h"
 #include "platform/d3d/surface.h"
 #include "platform/raster/sprite_raster.h"
@@ -566,6 +567,8 @@ TEST_F(GraphicsTest, PresentWritesTheFrameAsPng) {
   DrawSolidRect(1, 2, 1, 1, 0xFF336699u);
   EndFrame();
   PresentFrame();
+  // The picture is encoded in the background; it is complete after this.
+  headless::FinishPictures();
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   ASSERT_TRUE(png_image_begin_read_from_file(&image, (directory + "/frame-000007.png").c_str()));

@@ -90,6 +90,28 @@ TEST_P(RasterRuns, FillRectIsThePlainBlendOfEveryPixel) {
   }
 }
 
+// Every alpha over every old channel value: each 16-bit lane's division by
+// 255 meets every product the blend can make with these colours.
+TEST_P(RasterRuns, FillsOfEveryAlphaOverEveryOldValue) {
+  for (uint32_t rgb : {0x000000u, 0xFFFFFFu, 0x80FF01u, 0x3C7A19u}) {
+    for (uint32_t alpha = 0; alpha < 256; ++alpha) {
+      for (bool rgb565 : {false, true}) {
+        std::vector<uint32_t> pixels(256);
+        for (uint32_t i = 0; i < 256; ++i) pixels[i] = i * 0x01010101u ^ (i & 1 ? 0x00FF0000u : 0);
+        std::vector<uint32_t> expected = pixels;
+        uint32_t colour = (alpha << 24) | rgb;
+        for (uint32_t& pixel : expected) {
+          if (alpha == 0) continue;
+          uint32_t blended = raster::BlendPixel(pixel, colour);
+          pixel = rgb565 ? raster::Quantise565(blended) : blended;
+        }
+        raster::FillRect(Surface{pixels.data(), 256, 1, 256, rgb565}, 0, 0, 256, 1, colour);
+        ASSERT_EQ(pixels, expected) << "alpha " << alpha << " colour " << std::hex << rgb;
+      }
+    }
+  }
+}
+
 TEST_P(RasterRuns, FillPixelsSetsExactlyTheCount) {
   for (size_t count : {0u, 1u, 7u, 8u, 9u, 31u, 77u}) {
     std::vector<uint32_t> pixels(80, 1);

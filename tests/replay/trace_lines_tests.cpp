@@ -191,4 +191,36 @@ TEST_F(TraceLines, TextLinesAreTheirArgumentsWhetherNewOrRepeated) {
   }
 }
 
+// Lines reach a file output some kilobytes at a time: all of them are there
+// when the output is asked whether it failed and when it is set again.
+TEST(TraceOutput, EveryLineHasReachedTheFileWhenAskedOrReplaced) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  auto contents = [file] {
+    std::fflush(file);
+    std::string text(static_cast<size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+    return text;
+  };
+  std::string expected;
+  recorder::SetOutput(file);
+  for (int frame = 0; frame < 3; ++frame) {
+    recorder::Frame(frame);
+    recorder::Sprite(static_cast<float>(frame), 0, 1, 1, 0, 0, 0, 0, 0xFFFFFFFFu, 1, 129, 1, 1);
+    expected += "frame " + std::to_string(frame) + "\n" + "sprite " + std::to_string(frame) +
+                " 0 1 1 0 0 0 0 ffffffff 1 129 1 1\n";
+  }
+  EXPECT_FALSE(recorder::OutputFailed());
+  EXPECT_EQ(contents(), expected);
+  std::fseek(file, 0, SEEK_END);
+  for (int k = 0; k < 2000; ++k) {
+    recorder::Sound(k);
+    expected += "sound " + std::to_string(k) + "\n";
+  }
+  recorder::SetOutput(nullptr);
+  EXPECT_EQ(contents(), expected);
+  std::fclose(file);
+}
+
 }  // namespace

@@ -36,10 +36,13 @@ def write_script(directory, frames, seed):
     return path
 
 
-# AddressSanitizer keeps freed blocks in a quarantine of 256 MiB by default,
-# which fills over many minutes of play and looks like growth; a small one
-# leaves the resident size to what the game itself holds.
-ASAN_QUARANTINE = "quarantine_size_mb=4"
+# AddressSanitizer keeps freed blocks in a quarantine (256 MiB by default),
+# which fills over many minutes of play and looks like growth. Even a small
+# one does when the game's frees are mostly small blocks (the trace's
+# strings): those fill the allocator's small size classes, whose pages stay
+# resident, and a longer run fills more of them. Without a quarantine the
+# resident size is what the game itself holds.
+ASAN_QUARANTINE = "quarantine_size_mb=0"
 
 
 def start(replay, script):

@@ -80,7 +80,7 @@ std::vector<int32_t> OverlappingPartners(int32_t self) {
   return found;
 }
 
-bool Offered(const broadphase::Candidates& candidates, int32_t slot) {
+bool Offered(const SlotSet& candidates, int32_t slot) {
   return (candidates.words[slot / 64] >> (slot % 64)) & 1;
 }
 
@@ -94,13 +94,13 @@ TEST_F(BroadPhase, OffersEveryPartnerTheExactTestFinds) {
   for (const Crowd& crowd : crowds) {
     for (int round = 0; round < 8; ++round) {
       RandomTable(random, crowd.count, crowd.width);
-      broadphase::Start();
+      broadphase::Start(ActiveSlots());
       int tested = 0;
       for (int32_t self = 0; self < kObjectSlotCount; ++self) {
         const ObjectRecord& caller = ObjectTable[self];
         if (!caller.active) continue;
         float halfWidth = CollisionHalfWidth(caller);
-        broadphase::Candidates candidates;
+        SlotSet candidates;
         if (!broadphase::Find(caller.x - halfWidth, caller.x + halfWidth, &candidates)) {
           // Only an extent that is not finite (or spans every bin) is refused.
           continue;
@@ -119,9 +119,9 @@ TEST_F(BroadPhase, OffersEveryPartnerTheExactTestFinds) {
 
 TEST_F(BroadPhase, FindsNothingWithoutAnIndexOrForAnExtentNotFinite) {
   RestingBrick(100);
-  broadphase::Candidates candidates;
+  SlotSet candidates;
   EXPECT_FALSE(broadphase::Find(90, 110, &candidates));
-  broadphase::Start();
+  broadphase::Start(ActiveSlots());
   EXPECT_TRUE(broadphase::Find(90, 110, &candidates));
   EXPECT_TRUE(Offered(candidates, 0));
   EXPECT_FALSE(broadphase::Find(std::numeric_limits<float>::quiet_NaN(), 110, &candidates));
@@ -129,7 +129,7 @@ TEST_F(BroadPhase, FindsNothingWithoutAnIndexOrForAnExtentNotFinite) {
   broadphase::Stop();
   EXPECT_FALSE(broadphase::Find(90, 110, &candidates));
   broadphase::SetEnabled(false);
-  broadphase::Start();
+  broadphase::Start(ActiveSlots());
   EXPECT_FALSE(broadphase::Find(90, 110, &candidates));
 }
 
