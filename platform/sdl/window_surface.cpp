@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/sdl/sdl_present.h"
+#include "platform/sdl/whole_scale.h"
 
 namespace {
 
@@ -72,12 +73,20 @@ bool DrawIntoWindowSurface(SDL_Window* window, WindowSurfacePicture* picture) {
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) return false;
-  SDL_Surface* source = PictureSurface(picture);
-  if (!source) return false;
   const SDL_Rect target = SdlPictureRect(surface->w, surface->h);
   FillBars(surface, target);
   int scale = target.w / kPictureWidth;
   bool whole = scale >= 1 && target.w == kPictureWidth * scale && target.h == kPictureHeight * scale;
+  if (whole && surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface)) {
+    // The X server's usual format: repeating pixels costs a fraction of SDL's
+    // general nearest scaler, for the same pixels.
+    auto* corner = static_cast<unsigned char*>(surface->pixels) + static_cast<size_t>(target.y) * surface->pitch +
+                   static_cast<size_t>(target.x) * 4;
+    ScaleWhole(picture->pixels.data(), kPictureWidth, kPictureHeight, scale, corner, surface->pitch);
+    return SDL_UpdateWindowSurface(window) == 0;
+  }
+  SDL_Surface* source = PictureSurface(picture);
+  if (!source) return false;
   SDL_Rect destination = target;
   if (whole || scale < 1) {
     SDL_BlitScaled(source, nullptr, surface, &destination);
