@@ -7,11 +7,12 @@
 #include "gfx/text.h"
 #include "input/cursor.h"
 #include "input/input.h"
+#include "platform/shift_jis_literal.h"
 #include "scenes/scene.h"
 
 namespace {
 
-const char kWindowTitle[] = " - ゾルベナ - ";
+const char* const kWindowTitle = " - ゾルベナ - "_sjis;
 
 void RegisterMainWindowClass(HINSTANCE instance) {
   WNDCLASSEXA windowClass{};
