@@ -87,6 +87,8 @@ void RunFrame() {
   InputState.pressed.mouseRight = 0;
 }
 
+// The entry point's signature is the system's, its command line not const.
+// NOLINTNEXTLINE(readability-non-const-parameter)
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, char* commandLine, int showCommand) {
   (void)previousInstance;
   (void)commandLine;

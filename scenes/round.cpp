@@ -111,7 +111,8 @@ void RunCharge() {
   }
   UpdateObjects();
   DrawObjects();
-  DrawBrickInHand(static_cast<float>(40 - ThrowerRecord().timer / 4));
+  int32_t handOffset = 40 - ThrowerRecord().timer / 4;
+  DrawBrickInHand(static_cast<float>(handOffset));
 }
 
 void RunFlight() {
