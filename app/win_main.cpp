@@ -7,11 +7,12 @@
 #include "gfx/text.h"
 #include "input/cursor.h"
 #include "input/input.h"
+#include "platform/shift_jis_literal.h"
 #include "scenes/scene.h"
 
 namespace {
 
-const char kWindowTitle[] = " - ゾルベナ - ";
+const char* const kWindowTitle = " - ゾルベナ - "_sjis;
 
 void RegisterMainWindowClass(HINSTANCE instance) {
   WNDCLASSEXA windowClass{};
@@ -86,6 +87,8 @@ void RunFrame() {
   InputState.pressed.mouseRight = 0;
 }
 
+// The entry point's signature is the system's, its command line not const.
+// NOLINTNEXTLINE(readability-non-const-parameter)
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, char* commandLine, int showCommand) {
   (void)previousInstance;
   (void)commandLine;

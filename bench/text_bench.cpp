@@ -8,14 +8,15 @@
 
 #include "gfx/graphics.h"
 #include "gfx/text.h"
+#include "platform/shift_jis_literal.h"
 #include "platform/text/font_engine.h"
 #include "platform/text/sjis.h"
 
 namespace {
 
-const char kHeadsUp[] = "最大飛距離 0m 残りレンガ 10個";
-const char* const kTutorial[] = {"マウスの左ボタンを押していると、チカラを貯めるよ！", "左ボタンを離すと、レンガを投げるよ！",
-                                 "矢印が赤い時ほどたくさん飛ぶよ！"};
+const char* const kHeadsUp = "最大飛距離 0m 残りレンガ 10個"_sjis;
+const char* const kTutorial[] = {"マウスの左ボタンを押していると、チカラを貯めるよ！"_sjis, "左ボタンを離すと、レンガを投げるよ！"_sjis,
+                                 "矢印が赤い時ほどたくさん飛ぶよ！"_sjis};
 
 void RoundText() {
   PrintText(10, 10, kHeadsUp, 0x64000000u, 1);
@@ -55,7 +56,7 @@ BENCHMARK(BM_RoundTextPerFrame);
 // of its own: the glyph cache and the blending without the Shift-JIS step.
 void BM_EngineHeadsUpLine(benchmark::State& state) {
   fontengine::FontDescription description;
-  description.faceName = ShiftJisToUtf8("ＭＳ ゴシック");
+  description.faceName = ShiftJisToUtf8("ＭＳ ゴシック"_sjis);
   description.cellHeight = 16;
   description.weight = 700;
   description.japanese = true;

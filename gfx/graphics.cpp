@@ -1,5 +1,6 @@
 #include "gfx/graphics.h"
 
+#include "platform/shift_jis_literal.h"
 #include "shell/shell.h"
 #include "gfx/text.h"
 #include "platform/recorder.h"
@@ -54,14 +55,14 @@ bool CreateGraphics() {
   BuildPresentParams();
   if (!CreateDeviceAs(D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING) &&
       !CreateDeviceAs(D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING)) {
-    MessageBoxA(nullptr, "HALモードでDIRECT3Dデバイスを作成できません\nREFモードで再試行します", nullptr, MB_OK);
+    MessageBoxA(nullptr, "HALモードでDIRECT3Dデバイスを作成できません\nREFモードで再試行します"_sjis, nullptr, MB_OK);
     if (!CreateDeviceAs(D3DDEVTYPE_REF, D3DCREATE_SOFTWARE_VERTEXPROCESSING)) {
-      MessageBoxA(nullptr, "DIRECT3Dデバイスの作成に失敗しました", nullptr, MB_OK);
+      MessageBoxA(nullptr, "DIRECT3Dデバイスの作成に失敗しました"_sjis, nullptr, MB_OK);
       return false;
     }
   }
   if (FAILED(D3DXCreateSprite(device, &sprite))) {
-    MessageBoxA(nullptr, "スプライトの作成に失敗しました", "", MB_OK);
+    MessageBoxA(nullptr, "スプライトの作成に失敗しました"_sjis, "", MB_OK);
     return false;
   }
   return true;

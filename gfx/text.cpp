@@ -3,6 +3,7 @@
 #include "gfx/graphics.h"
 #include "platform/gdi_font.h"
 #include "platform/recorder.h"
+#include "platform/shift_jis_literal.h"
 
 ID3DXFont* fonts[kFontCount] = {nullptr, nullptr, nullptr};
 
@@ -10,7 +11,7 @@ namespace {
 
 HFONT CreateGothicFont(int height, int weight) {
   return CreateFontA(height, 0, 0, 0, weight, 0, 0, 0, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                     ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "ＭＳ ゴシック");
+                     ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "ＭＳ ゴシック"_sjis);
 }
 
 }  // namespace

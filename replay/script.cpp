@@ -7,24 +7,28 @@
 namespace replay {
 namespace {
 
+// clang-format off
 constexpr ScriptKey kKeys[] = {
     {"Escape", VK_ESCAPE, 0x01}, {"F1", VK_F1, 0x3B},     {"F2", VK_F2, 0x3C},         {"Up", VK_UP, 0xC8},
     {"Down", VK_DOWN, 0xD0},     {"Left", VK_LEFT, 0xCB}, {"Right", VK_RIGHT, 0xCD},   {"Return", VK_RETURN, 0x1C},
     {"Z", 'Z', 0x2C},            {"Space", VK_SPACE, 0x39}, {"X", 'X', 0x2D},          {"C", 'C', 0x2E},
     {"V", 'V', 0x2F},
 };
+// clang-format on
 
 struct EventWord {
   const char* word;
   EventKind kind;
 };
 
+// clang-format off
 constexpr EventWord kEventWords[] = {
     {"move", EventKind::Move},           {"ldown", EventKind::LeftDown},       {"lup", EventKind::LeftUp},
     {"rdown", EventKind::RightDown},     {"rup", EventKind::RightUp},          {"keydown", EventKind::KeyDown},
     {"keyup", EventKind::KeyUp},         {"keyrepeat", EventKind::KeyRepeat},  {"deactivate", EventKind::Deactivate},
     {"activate", EventKind::Activate},   {"devicelost", EventKind::DeviceLost}, {"close", EventKind::Close},
 };
+// clang-format on
 
 std::vector<std::string_view> Words(std::string_view line) {
   size_t comment = line.find('#');

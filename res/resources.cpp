@@ -2,6 +2,7 @@
 // (102, a 32 x 32 and a 16 x 16 picture).
 #include "res/resources.h"
 
+#include "platform/shift_jis_literal.h"
 #include "res/resource_ids.h"
 
 #include "res/icon_pixels.inc"
@@ -11,18 +12,18 @@ namespace {
 const DialogControlTemplate kScreenModeControls[] = {
     {kStartButtonId, BS_DEFPUSHBUTTON, WS_TABSTOP, "START", 8, 64, 72, 16},
     {kExitButtonId, BS_PUSHBUTTON, WS_TABSTOP, "EXIT", 8, 88, 72, 16},
-    {-1, BS_GROUPBOX, WS_GROUP, "画面モード", 8, 8, 72, 48},
-    {kRadioWindowId, BS_AUTORADIOBUTTON, 0, "ウィンドウ", 16, 24, 43, 10},
-    {kRadioFullScreenId, BS_AUTORADIOBUTTON, 0, "フルスクリーン", 16, 40, 58, 10},
+    {-1, BS_GROUPBOX, WS_GROUP, "画面モード"_sjis, 8, 8, 72, 48},
+    {kRadioWindowId, BS_AUTORADIOBUTTON, 0, "ウィンドウ"_sjis, 16, 24, 43, 10},
+    {kRadioFullScreenId, BS_AUTORADIOBUTTON, 0, "フルスクリーン"_sjis, 16, 40, 58, 10},
 };
 
 const DialogTemplate kScreenModeDialog = {
     kScreenModeDialogId,
     1041,
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER,
-    "画面モードを選んで下さい",
+    "画面モードを選んで下さい"_sjis,
     9,
-    "ＭＳ Ｐゴシック",
+    "ＭＳ Ｐゴシック"_sjis,
     0,
     0,
     90,

@@ -5,6 +5,7 @@
 #include "gfx/sprites.h"
 #include "gfx/text.h"
 #include "input/input.h"
+#include "platform/shift_jis_literal.h"
 #include "scenes/background.h"
 #include "world/behaviour.h"
 #include "world/draw_order.h"
@@ -38,14 +39,14 @@ struct HelpLine {
 };
 
 constexpr HelpLine kOutOfBricksLines[] = {
-    {8, 28, "投げれるレンガは全部で10個だよ！"},
-    {8, 44, "Ｘキーを押すと最初からやりなおせるよ！"},
+    {8, 28, "投げれるレンガは全部で10個だよ！"_sjis},
+    {8, 44, "Ｘキーを押すと最初からやりなおせるよ！"_sjis},
 };
 
 constexpr HelpLine kTutorialLines[] = {
-    {8, 28, "マウスの左ボタンを押していると、チカラを貯めるよ！"},
-    {8, 44, "左ボタンを離すと、レンガを投げるよ！"},
-    {8, 60, "矢印が赤い時ほどたくさん飛ぶよ！"},
+    {8, 28, "マウスの左ボタンを押していると、チカラを貯めるよ！"_sjis},
+    {8, 44, "左ボタンを離すと、レンガを投げるよ！"_sjis},
+    {8, 60, "矢印が赤い時ほどたくさん飛ぶよ！"_sjis},
 };
 
 // All shadows of a group first, one pixel right of and below each line,
@@ -110,7 +111,8 @@ void RunCharge() {
   }
   UpdateObjects();
   DrawObjects();
-  DrawBrickInHand(static_cast<float>(40 - ThrowerRecord().timer / 4));
+  int32_t handOffset = 40 - ThrowerRecord().timer / 4;
+  DrawBrickInHand(static_cast<float>(handOffset));
 }
 
 void RunFlight() {
@@ -149,7 +151,7 @@ void RunGameRound() {
   if (distance < 0) distance = 0;
   int32_t metres = distance / kPixelsPerMetre;
   char headsUp[128];
-  std::snprintf(headsUp, sizeof headsUp, "最大飛距離 %dm 残りレンガ %d個", metres, RoundControl.bricksLeft);
+  std::snprintf(headsUp, sizeof headsUp, "最大飛距離 %dm 残りレンガ %d個"_sjis, metres, RoundControl.bricksLeft);
   PrintText(10, 10, headsUp, kShadow, 1);
   PrintText(8, 8, headsUp, kWhite, 1);
 

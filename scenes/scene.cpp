@@ -4,6 +4,7 @@
 #include "gfx/sprites.h"
 #include "gfx/text.h"
 #include "input/input.h"
+#include "platform/shift_jis_literal.h"
 #include "scenes/background.h"
 #include "scenes/round.h"
 #include "world/draw_order.h"
@@ -57,7 +58,7 @@ bool RunTitle() {
       DrawTitleImage(WhiteAt(titleTimer));
       titleTimer += kImageAlphaStep;
       if (titleTimer > kImageFullAlpha) {
-        PrintText(64, 160, "    クリックしてね", 0xFFFFFFFF, 1);
+        PrintText(64, 160, "    クリックしてね"_sjis, 0xFFFFFFFF, 1);
         titleTimer = kImageFullAlpha;
         if (InputState.pressed.mouseLeft) {
           PlaySoundEffect(0);

@@ -9,6 +9,7 @@ zorbena_packages=(
 )
 zorbena_test_packages=(
   xvfb xdotool x11-utils x11-apps sox clang libclang-rt-14-dev python3 time libxdamage-dev
+  clang-tidy-14 clang-format-14
   desktop-file-utils appstream man-db
   debhelper dpkg-dev lintian
   openbox pulseaudio pulseaudio-utils weston
@@ -32,4 +33,5 @@ zorbena_install() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-zorbena_jobs() { nproc 2>/dev/null || echo 2; }
+# ZORBENA_JOBS caps the parallel jobs on a shared machine.
+zorbena_jobs() { echo "${ZORBENA_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }

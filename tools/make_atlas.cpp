@@ -243,7 +243,9 @@ void DrawArrow(Image& img, int ox, int oy) {
   // Mirror the left half, so that pixels on the slanted edges match exactly.
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 8; ++x) m.Put(15 - x, y, m.Has(x, y));
+  // clang-format off
   raster::Paint(img, ox, oy, m, [](int x, int) { return x < 8 ? kWhite : kLightGrey; }, kOutline);
+  // clang-format on
 }
 
 // ---------------------------------------------------------------- ground
@@ -376,6 +378,7 @@ void DrawThrower(Image& img, int ox, int oy, const Pose& p) {
 
 // Ready: upright, the brick held overhead on both hands (the game draws the
 // brick at (2, -30) relative to this square, i.e. its bottom edge just above).
+// clang-format off
 const Pose kReady = {{17, 11}, {17, 17}, {17, 30}, {9, 11}, {8, 2.5}, {25, 11}, {26, 2.5},
                      {14, 38}, {13, 45}, {21, 38}, {22, 45}};
 // Winding, two frames: leaning back and crouching, the second a little
@@ -387,6 +390,7 @@ const Pose kWindingB = {{14, 13}, {14, 19}, {17, 31}, {7, 12}, {7, 2.5}, {23, 13
 // Released: thrown forward, arms reaching after the brick, a step forward.
 const Pose kReleased = {{25, 13}, {22, 19}, {18, 31}, {29, 17}, {36, 13}, {30, 14}, {38, 9},
                         {14, 39}, {10, 45}, {25, 38}, {29, 45}};
+// clang-format on
 
 // ---------------------------------------------------------------- title
 
@@ -424,6 +428,7 @@ const std::vector<std::string_view>& SmallGlyph(char c) {
   static const std::vector<std::string_view> kE = {"#####", "#....", "#....", "####.", "#....", "#....", "#####"};
   static const std::vector<std::string_view> kN = {"#...#", "##..#", "#.#.#", "#.#.#", "#..##", "#...#", "#...#"};
   static const std::vector<std::string_view> kA = {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"};
+  // clang-format off
   switch (c) {
     case 'Z': return kZ;
     case 'O': return kO;
@@ -433,6 +438,7 @@ const std::vector<std::string_view>& SmallGlyph(char c) {
     case 'N': return kN;
     default: return kA;
   }
+  // clang-format on
 }
 
 void DrawTitle(Image& img, int ox, int oy) {
@@ -470,7 +476,9 @@ void DrawTitle(Image& img, int ox, int oy) {
       if (!all.Has(x, y) && (all.Has(x - 1, y) || all.Has(x + 1, y) || all.Has(x, y - 1) || all.Has(x, y + 1)))
         img.Set(ox + x, oy + y, kOutline);
 
+  // clang-format off
   raster::Paint(img, ox, oy, wall, [](int x, int y) { return BrickWork(x, y - 1, 7, 14, 5); }, kOutline);
+  // clang-format on
   raster::Paint(
       img, ox, oy, letters,
       [&](int x, int y) {
@@ -479,7 +487,9 @@ void DrawTitle(Image& img, int ox, int oy) {
         return BrickWork(x, y, 4, 8, 9);
       },
       kOutline);
+  // clang-format off
   raster::Paint(img, ox, oy, dakuten, [](int, int) { return kCream; }, kOutline);
+  // clang-format on
 
   // The name in small letters on the wall's cap stone.
   const char* name = "ZORBENA";
@@ -588,8 +598,10 @@ Image DrawIcon16() {
                         "................",
                         "................",
                     },
+                    // clang-format off
                     {{'O', kOutline}, {'h', kBrickTopLight}, {'t', kBrickTopFace}, {'d', kBrickDeep},
                      {'s', kBrickShade}, {'l', kBrickLight}, {'b', kBrick}, {'k', kBrickShade}});
+  // clang-format on
   return icon;
 }
 

@@ -66,6 +66,7 @@ std::vector<double> Render(const Strike& s) {
 
 // Knocks of brick on brick: hard, short, with the inharmonic ring of fired
 // clay; each a little different in pitch, colour and length.
+// clang-format off
 const Strike kKnocks[3] = {
     {0.15, 0x1234567, 0.0016, 1.1, 7000, 0.10, 1800, 0.012,
      {{820, 0.022, 0.9}, {1390, 0.018, 1.0}, {2210, 0.012, 0.6}, {3170, 0.008, 0.35}, {4420, 0.005, 0.2}}},
@@ -74,10 +75,13 @@ const Strike kKnocks[3] = {
     {0.17, 0x369CF01, 0.0019, 1.0, 6500, 0.12, 1600, 0.014,
      {{740, 0.025, 1.0}, {1270, 0.020, 0.85}, {2040, 0.014, 0.6}, {2950, 0.009, 0.35}, {4100, 0.006, 0.2}}},
 };
+// clang-format on
 
 // A brick landing on earth: a soft low thump with a little crumble of soil.
+// clang-format off
 const Strike kThud = {0.26, 0x0BADF00D, 0.006, 0.12, 1800, 1.4, 420, 0.030,
                       {{92, 0.055, 1.0}, {148, 0.040, 0.7}, {231, 0.026, 0.45}, {370, 0.016, 0.25}}};
+// clang-format on
 
 binary::Bytes EncodeWave(const std::vector<double>& samples) {
   const uint32_t dataBytes = uint32_t(samples.size()) * 2;

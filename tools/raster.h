@@ -118,7 +118,9 @@ inline void Paint(Image& img, int ox, int oy, const Mask& m, const std::function
 }
 
 inline void PaintSolid(Image& img, int ox, int oy, const Mask& m, Rgb colour, Rgb outline) {
+  // clang-format off
   Paint(img, ox, oy, m, [colour](int, int) { return colour; }, outline);
+  // clang-format on
 }
 
 // A character grid: one string per row, each character looked up in the
@@ -145,8 +147,10 @@ inline void Line(Image& img, int x0, int y0, int x1, int y1, Rgb c) {
     img.Set(x0, y0, c);
     if (x0 == x1 && y0 == y1) break;
     const int e2 = 2 * err;
+    // clang-format off
     if (e2 >= dy) { err += dy; x0 += sx; }
     if (e2 <= dx) { err += dx; y0 += sy; }
+    // clang-format on
   }
 }
 

@@ -28,6 +28,6 @@ bool Find(float left, float right, SlotSet* candidates);
 
 // Off, no index is kept and every test scans the whole table (tests and
 // benchmarks compare the two); on by default.
-void SetEnabled(bool enabled);
+void SetEnabled(bool on);
 
 }  // namespace broadphase

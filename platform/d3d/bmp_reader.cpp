@@ -114,8 +114,7 @@ bool ReadLayout(const Bytes& bytes, int maxSide, Layout* layout) {
       if (colours > most || !ReadPalette(bytes, afterHeader, colours, entrySize, layout)) return false;
       bool rleFits = (layout->compression == kRle8 && layout->bitsPerPixel == 8) ||
                      (layout->compression == kRle4 && layout->bitsPerPixel == 4);
-      if (layout->compression != kRgb && !(rleFits && !layout->topDown)) return false;
-      return true;
+      return layout->compression == kRgb || (rleFits && !layout->topDown);
     }
     case 16:
     case 32:

@@ -17,7 +17,7 @@ struct BmpImage {
 
 // Decodes a whole file's bytes; false (and `image` unspecified) when they
 // are no readable BMP or claim more than `maxSide` pixels on a side.
-bool DecodeBmp(const uint8_t* bytes, size_t size, int maxSide, BmpImage* image);
+bool DecodeBmp(const uint8_t* data, size_t size, int maxSide, BmpImage* image);
 
 // Reads and decodes the data file `name` (a relative name is looked up in
 // the data folder). A file that is not a regular file (a FIFO, a device, a

@@ -9,6 +9,7 @@ namespace {
 
 // SDL's scancodes (positions on a USB keyboard) and the DirectInput key code
 // of the same key (its PC scan code; extended keys with bit 7 set).
+// clang-format off
 constexpr std::pair<SDL_Scancode, uint8_t> kKeyCodes[] = {
     {SDL_SCANCODE_ESCAPE, 0x01},       {SDL_SCANCODE_1, 0x02},
     {SDL_SCANCODE_2, 0x03},            {SDL_SCANCODE_3, 0x04},
@@ -73,6 +74,7 @@ constexpr std::pair<SDL_Scancode, uint8_t> kKeyCodes[] = {
     {SDL_SCANCODE_RGUI, 0xDC},         {SDL_SCANCODE_APPLICATION, 0xDD},
     {SDL_SCANCODE_POWER, 0xDE},        {SDL_SCANCODE_SLEEP, 0xDF},
 };
+// clang-format on
 
 }  // namespace
 

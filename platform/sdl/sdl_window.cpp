@@ -7,6 +7,7 @@
 #include "platform/backend.h"
 #include "platform/sdl/sdl_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -287,8 +288,7 @@ bool CursorScreenPosition(POINT* point) {
   if (SdlPresentationViewport(sdlWindow, &viewport) && viewport.w > 0 && viewport.h > 0) {
     int px = static_cast<int>((static_cast<long long>(x) - viewport.x) * kPictureWidth / viewport.w);
     int py = static_cast<int>((static_cast<long long>(y) - viewport.y) * kPictureHeight / viewport.h);
-    *point = POINT{px < 0 ? 0 : px >= kPictureWidth ? kPictureWidth - 1 : px,
-                   py < 0 ? 0 : py >= kPictureHeight ? kPictureHeight - 1 : py};
+    *point = POINT{std::clamp(px, 0, kPictureWidth - 1), std::clamp(py, 0, kPictureHeight - 1)};
     return true;
   }
   POINT origin = wm::ClientOrigin(main);

@@ -110,6 +110,7 @@ bool X11SetIcons(SDL_Window* window, const IconGroup& icons) {
   X11Window x11;
   if (!X11Of(window, &x11)) return false;
   std::vector<const IconImage*> images;
+  images.reserve(icons.imageCount);
   for (int i = 0; i < icons.imageCount; ++i) images.push_back(&icons.images[i]);
   std::sort(images.begin(), images.end(),
             [](const IconImage* a, const IconImage* b) { return a->width * a->height > b->width * b->height; });

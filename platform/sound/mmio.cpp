@@ -108,12 +108,14 @@ MMRESULT mmioDescend(HMMIO file, MMCKINFO* chunk, const MMCKINFO* parent, UINT f
       if (formTypeRead) formType = LittleEndian32(header + 8);
     }
     bool found = false;
+    // clang-format off
     switch (findFlags) {
       case MMIO_FINDCHUNK: found = id == chunk->ckid; break;
       case MMIO_FINDRIFF: found = id == FOURCC_RIFF && formTypeRead && formType == chunk->fccType; break;
       case MMIO_FINDLIST: found = id == FOURCC_LIST && formTypeRead && formType == chunk->fccType; break;
       default: found = true; break;
     }
+    // clang-format on
     if (found) {
       chunk->ckid = id;
       chunk->cksize = size;

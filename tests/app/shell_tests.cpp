@@ -9,6 +9,7 @@
 #include "app/trace_run.h"
 #include "input/input.h"
 #include "platform/headless/headless.h"
+#include "platform/shift_jis_literal.h"
 #include "platform/text/sjis.h"
 #include "platform/win32/window_manager.h"
 #include "world/random.h"
@@ -199,13 +200,13 @@ TEST(ShellStartUp, DeviceAndKeyboardFailures) {
   const FailureCase cases[] = {
       {{"IDirect3D9::CreateDevice/HAL/HW"}, "exit 0\n", true},
       {{"IDirect3D9::CreateDevice/HAL/HW", "IDirect3D9::CreateDevice/HAL/SW"},
-       "message \"HALモードでDIRECT3Dデバイスを作成できません\\nREFモードで再試行します\"\nexit 0\n",
+       "message \"HALモードでDIRECT3Dデバイスを作成できません\\nREFモードで再試行します\"\nexit 0\n"_sjis,
        true},
       {{"IDirect3D9::CreateDevice/HAL/HW", "IDirect3D9::CreateDevice/HAL/SW", "IDirect3D9::CreateDevice/REF"},
-       "message \"HALモードでDIRECT3Dデバイスを作成できません\\nREFモードで再試行します\"\n"
-       "message \"DIRECT3Dデバイスの作成に失敗しました\"\nexit 0\n",
+       "message \"HALモードでDIRECT3Dデバイスを作成できません\\nREFモードで再試行します\"\n"_sjis
+       "message \"DIRECT3Dデバイスの作成に失敗しました\"\nexit 0\n"_sjis,
        false},
-      {{"D3DXCreateSprite"}, "message \"スプライトの作成に失敗しました\"\nexit 0\n", false},
+      {{"D3DXCreateSprite"}, "message \"スプライトの作成に失敗しました\"\nexit 0\n"_sjis, false},
       {{"Direct3DCreate9"}, "exit 0\n", false},
       {{"DirectInput8Create"}, "exit 0\n", false},
       {{"IDirectInputDevice8::SetCooperativeLevel"}, "exit 0\n", false},

@@ -23,7 +23,7 @@ struct TraceRun {
 
 // Parses and runs `text`; faults asked for before the call apply to the run
 // and are cleared after it, as is whatever a run that ended early left.
-inline TraceRun RunTrace(std::string_view text, replay::RunOptions options = {}) {
+inline TraceRun RunTrace(std::string_view text, const replay::RunOptions& options = {}) {
   TraceRun run;
   replay::Script script;
   run.parsed = replay::ParseScript(text, &script, &run.parseError);

@@ -7,6 +7,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/recorder.h"
+#include "platform/shift_jis_literal.h"
 #include "platform/text/sjis.h"
 #include "platform/win32/window_manager.h"
 
@@ -157,9 +158,9 @@ TEST_F(WindowManager, ShowCursorCountsAsTheSystemDoes) {
 TEST_F(WindowManager, MessageBoxesAreRecordedDecoded) {
   std::string trace;
   recorder::SetCapture(&trace);
-  EXPECT_EQ(MessageBoxA(nullptr, "一行目\n二行目", nullptr, MB_OK), IDOK);
+  EXPECT_EQ(MessageBoxA(nullptr, "一行目\n二行目"_sjis, nullptr, MB_OK), IDOK);
   recorder::SetCapture(nullptr);
-  EXPECT_EQ(trace, ShiftJisToUtf8("message \"一行目\\n二行目\"\n"));
+  EXPECT_EQ(trace, ShiftJisToUtf8("message \"一行目\\n二行目\"\n"_sjis));
 }
 
 TEST_F(WindowManager, KeyMessageParameters) {

@@ -32,6 +32,7 @@ struct SearchCase {
   const char* expectedNote;  // a part of the only note, null for none
 };
 
+// clang-format off
 const SearchCase kSearchCases[] = {
     {"OptionIsTakenAsItIsWithoutRes", {"@/bin"}, {"@/given"}, "@/given", "@/bin", "@/bin", nullptr, nullptr,
      nullptr, "@/given", false, nullptr},
@@ -59,6 +60,7 @@ const SearchCase kSearchCases[] = {
     {"NothingFoundLeavesTheWorkingDirectory", {}, {"@/bin"}, nullptr, nullptr, "@/bin", "@/xdg", "@/dirs",
      "@/home", "", false, "no data folder found"},
 };
+// clang-format on
 
 class DataFolderSearch : public testing::TestWithParam<SearchCase> {
  protected:

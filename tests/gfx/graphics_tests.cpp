@@ -56,6 +56,7 @@ std::string WriteBitmap(const std::string& path, int width, int height, const st
       }
     }
     std::vector<SDL_Color> colours;
+    colours.reserve(palette.size());
     for (uint32_t colour : palette) {
       colours.push_back(SDL_Color{static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
                                   static_cast<Uint8>(colour), 255});

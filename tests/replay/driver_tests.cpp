@@ -153,7 +153,7 @@ TEST(ReplayDriver, StateLinesAfterEachFrame) {
   EXPECT_EQ(lines.substr(0, 8), "frame 0\n");
   EXPECT_NE(lines.find("frame 1\nstats "), std::string::npos) << lines;
   EXPECT_NE(lines.find("\nround "), std::string::npos);
-  EXPECT_EQ(Only(run.trace, {"stats"}).size() > 0, true);
+  EXPECT_FALSE(Only(run.trace, {"stats"}).empty());
 }
 
 }  // namespace

@@ -37,12 +37,14 @@ void ExpectPrintfText(float value) {
 }
 
 TEST(TraceFloats, AreNineSignificantDigitsAsPrintfWritesThem) {
+  // clang-format off
   const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 0.1f, -0.2f, 1.05f, 1.7947108f, 1.61523974f,
                            0.01746f, 3.14159265f, 1e-4f, 9.99999975e-05f, 1e-5f, 123456.789f, 99999.9999f,
                            999999.94f, 1e8f, 123456792.0f, 999999999.0f, 1e9f, 3e9f, -2147483648.0f, 1e38f,
                            FLT_MAX, -FLT_MAX, FLT_MIN, std::numeric_limits<float>::denorm_min(),
                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                            std::numeric_limits<float>::quiet_NaN(), 8.47032947e-22f, 8.47032893e-22f};
+  // clang-format on
   for (float value : special) ExpectPrintfText(value);
 }
 

@@ -23,6 +23,7 @@ struct Rect {
 };
 
 // Every rectangle the game draws a picture from.
+// clang-format off
 const Rect kPictures[] = {
     {"brick 0", 1, 1, 30, 30},        {"brick 1", 33, 1, 30, 30},    {"brick 2", 65, 1, 30, 30},
     {"brick 3", 97, 1, 30, 30},       {"brick 4", 129, 1, 30, 30},   {"brick 5", 161, 1, 30, 30},
@@ -32,14 +33,17 @@ const Rect kPictures[] = {
     {"thrower winding 1", 48, 176, 48, 48}, {"thrower winding 2", 96, 176, 48, 48},
     {"thrower released", 144, 176, 48, 48},
 };
+// clang-format on
 
 // Pictures that the game draws turned or scaled: the filter reads the texels
 // just outside them, so their outermost ring must be empty.
+// clang-format off
 const Rect kTurnedPictures[] = {
     {"brick 0", 1, 1, 30, 30},   {"brick 3", 97, 1, 30, 30}, {"brick 6", 193, 1, 30, 30},
     {"brick breaking", 225, 1, 30, 30}, {"fragment", 225, 1, 14, 14}, {"puff", 225, 33, 30, 30},
     {"arrow", 240, 64, 16, 32},
 };
+// clang-format on
 
 class AtlasTest : public ::testing::Test {
  protected:

@@ -56,7 +56,8 @@ TEST_P(SoundFileTest, IsPcm16BitMonoWithFmtThenData) {
 }
 
 TEST_P(SoundFileTest, LastsBetween80And300Milliseconds) {
-  const double seconds = double(wave_.U32(40) / 2) / double(wave_.U32(24));
+  const uint32_t samples = wave_.U32(40) / 2;
+  const double seconds = double(samples) / double(wave_.U32(24));
   EXPECT_GE(seconds, 0.080);
   EXPECT_LE(seconds, 0.300);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/shift_jis_literal.h"
 #include "platform/testing/fault.h"
 #include "platform/gdi_font.h"
 #include "platform/win32/gdi_object.h"
@@ -17,7 +18,7 @@ HFONT MakeFont(int height, int weight, const char* face) {
 }
 
 TEST_F(GdiObjects, FontRecordsItsDescription) {
-  HFONT font = MakeFont(16, FW_BOLD, "ＭＳ ゴシック");
+  HFONT font = MakeFont(16, FW_BOLD, "ＭＳ ゴシック"_sjis);
   const GdiObject* object = FindGdiObject(font);
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(object->kind, GdiKind::Font);
@@ -26,7 +27,7 @@ TEST_F(GdiObjects, FontRecordsItsDescription) {
   EXPECT_EQ(object->font.weight, FW_BOLD);
   EXPECT_EQ(object->font.charSet, SHIFTJIS_CHARSET);
   EXPECT_EQ(object->font.quality, ANTIALIASED_QUALITY);
-  EXPECT_EQ(object->font.faceName, "ＭＳ ゴシック");
+  EXPECT_EQ(object->font.faceName, "ＭＳ ゴシック"_sjis);
   EXPECT_EQ(DeleteObject(font), TRUE);
 }
 
@@ -38,7 +39,7 @@ TEST_F(GdiObjects, NullFaceNameIsRecordedEmpty) {
 }
 
 TEST_F(GdiObjects, DeletedFontIsGoneAndASecondDeleteIsRefused) {
-  HFONT font = MakeFont(12, 0, "ＭＳ ゴシック");
+  HFONT font = MakeFont(12, 0, "ＭＳ ゴシック"_sjis);
   EXPECT_EQ(DeleteObject(font), TRUE);
   EXPECT_EQ(FindGdiObject(font), nullptr);
   EXPECT_EQ(DeleteObject(font), FALSE);
@@ -60,8 +61,8 @@ TEST_F(GdiObjects, StockBlackBrushIsPermanent) {
 
 TEST_F(GdiObjects, CreateFontCanBeMadeToFail) {
   fault::Fail("CreateFontA", 1);
-  EXPECT_EQ(MakeFont(12, 0, "ＭＳ ゴシック"), nullptr);
-  HFONT font = MakeFont(12, 0, "ＭＳ ゴシック");
+  EXPECT_EQ(MakeFont(12, 0, "ＭＳ ゴシック"_sjis), nullptr);
+  HFONT font = MakeFont(12, 0, "ＭＳ ゴシック"_sjis);
   EXPECT_NE(font, nullptr);
   DeleteObject(font);
 }

@@ -7,6 +7,7 @@
 #include "gfx/graphics.h"
 #include "gfx/text.h"
 #include "platform/d3dx9.h"
+#include "platform/shift_jis_literal.h"
 #include "platform/testing/fault.h"
 #include "platform/text/font_engine.h"
 #include "platform/gdi_font.h"
@@ -77,7 +78,7 @@ class PrintTextPlacement : public TextOnDevice, public testing::WithParamInterfa
 TEST_P(PrintTextPlacement, TextCellTopLeftIsAtTheGivenPoint) {
   CreateFonts();
   const int x = 21, y = 33;
-  PrintText(x, y, "最大飛距離 0m 残りレンガ 10個", 0xFFFFFFFFu, GetParam().font);
+  PrintText(x, y, "最大飛距離 0m 残りレンガ 10個"_sjis, 0xFFFFFFFFu, GetParam().font);
   Ink ink = FindInk(Screen());
   ASSERT_FALSE(ink.Empty());
   EXPECT_GE(ink.left, x);
@@ -94,8 +95,8 @@ TEST_F(TextOnDevice, FontsOutsideTheTableDrawNothingButAreRecorded) {
   CreateFonts();
   std::string trace;
   recorder::SetCapture(&trace);
-  PrintText(10, 10, "クリック", 0xFFFFFFFFu, 3);
-  PrintText(10, 10, "クリック", 0xFFFFFFFFu, -1);
+  PrintText(10, 10, "クリック"_sjis, 0xFFFFFFFFu, 3);
+  PrintText(10, 10, "クリック"_sjis, 0xFFFFFFFFu, -1);
   EXPECT_TRUE(FindInk(Screen()).Empty());
   EXPECT_EQ(trace, Utf8(u8"text 10 10 ffffffff 3 \"クリック\"\ntext 10 10 ffffffff -1 \"クリック\"\n"));
 }
@@ -104,19 +105,19 @@ TEST_F(TextOnDevice, EveryCallIsRecordedBeforeDrawing) {
   CreateFonts();
   std::string trace;
   recorder::SetCapture(&trace);
-  PrintText(-4, 230, "残り\n10個", 0x64000000u, 1);
+  PrintText(-4, 230, "残り\n10個"_sjis, 0x64000000u, 1);
   EXPECT_EQ(trace, Utf8(u8"text -4 230 64000000 1 \"残り\\n10個\"\n"));
 }
 
 TEST_F(TextOnDevice, TranslucentShadowIsDrawnAtFortyPercent) {
   CreateFonts();
-  PrintText(0, 0, "■", 0x64FFFFFFu, 2);
+  PrintText(0, 0, "■"_sjis, 0x64FFFFFFu, 2);
   EXPECT_NEAR(static_cast<int>(Screen().pixels[16 * Screen().pitch + 16] & 0xFF), 0x64, 1);
 }
 
 TEST_F(TextOnDevice, TextPastTheScreenEdgeIsCutOnlyByTheScreen) {
   CreateFonts();
-  PrintText(300, 225, "表示表示", 0xFFFFFFFFu, 1);
+  PrintText(300, 225, "表示表示"_sjis, 0xFFFFFFFFu, 1);
   Ink ink = FindInk(Screen());
   ASSERT_FALSE(ink.Empty());
   EXPECT_EQ(ink.right, 319);
@@ -125,17 +126,17 @@ TEST_F(TextOnDevice, TextPastTheScreenEdgeIsCutOnlyByTheScreen) {
 
 TEST_F(TextOnDevice, TextIsTheSameAfterADeviceReset) {
   CreateFonts();
-  PrintText(40, 40, "クリックしてスタート", 0xFFFFFFFFu, 1);
-  PrintText(40, 80, "左クリックで投げる", 0xFFFFFFFFu, 0);
+  PrintText(40, 40, "クリックしてスタート"_sjis, 0xFFFFFFFFu, 1);
+  PrintText(40, 80, "左クリックで投げる"_sjis, 0xFFFFFFFFu, 0);
   std::vector<uint32_t> before = Snapshot();
   ReleaseFonts();
   for (ID3DXFont* font : fonts) EXPECT_EQ(font, nullptr);
   ClearScreen();
-  PrintText(40, 40, "クリックしてスタート", 0xFFFFFFFFu, 1);
+  PrintText(40, 40, "クリックしてスタート"_sjis, 0xFFFFFFFFu, 1);
   EXPECT_TRUE(FindInk(Screen()).Empty());
   CreateFonts();
-  PrintText(40, 40, "クリックしてスタート", 0xFFFFFFFFu, 1);
-  PrintText(40, 80, "左クリックで投げる", 0xFFFFFFFFu, 0);
+  PrintText(40, 40, "クリックしてスタート"_sjis, 0xFFFFFFFFu, 1);
+  PrintText(40, 80, "左クリックで投げる"_sjis, 0xFFFFFFFFu, 0);
   EXPECT_EQ(Snapshot(), before);
 }
 
@@ -153,8 +154,8 @@ TEST_F(TextOnDevice, FontThatCannotBeMadeStaysAbsentAndDrawsNothing) {
   EXPECT_EQ(fonts[0], nullptr);
   EXPECT_EQ(fonts[1], nullptr);
   EXPECT_NE(fonts[2], nullptr);
-  PrintText(0, 0, "表示", 0xFFFFFFFFu, 0);
-  PrintText(0, 0, "表示", 0xFFFFFFFFu, 1);
+  PrintText(0, 0, "表示"_sjis, 0xFFFFFFFFu, 0);
+  PrintText(0, 0, "表示"_sjis, 0xFFFFFFFFu, 1);
   EXPECT_TRUE(FindInk(Screen()).Empty());
 }
 
@@ -162,22 +163,22 @@ TEST_F(TextOnDevice, WithoutAnyInstalledFontNothingIsDrawnAndNothingBreaks) {
   NoFontsInstalled noFonts;
   CreateFonts();
   for (ID3DXFont* font : fonts) EXPECT_EQ(font, nullptr);
-  for (int font = -1; font <= 3; ++font) PrintText(0, 0, "表示", 0xFFFFFFFFu, font);
+  for (int font = -1; font <= 3; ++font) PrintText(0, 0, "表示"_sjis, 0xFFFFFFFFu, font);
   EXPECT_TRUE(FindInk(Screen()).Empty());
 }
 
 TEST_F(TextOnDevice, BoldFontLaysDownMoreInkThanRegularOfTheSameSize) {
   HFONT regularGdi = CreateFontA(16, 0, 0, 0, FW_DONTCARE, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0,
-                                 "ＭＳ ゴシック");
+                                 "ＭＳ ゴシック"_sjis);
   ID3DXFont* regular = nullptr;
   ASSERT_EQ(D3DXCreateFont(device, regularGdi, &regular), S_OK);
   DeleteObject(regularGdi);
   CreateFonts();
   RECT rect{0, 0, 0, 0};
-  regular->DrawTextA("クリックしてスタート", -1, &rect, DT_NOCLIP, 0xFFFFFFFFu);
+  regular->DrawTextA("クリックしてスタート"_sjis, -1, &rect, DT_NOCLIP, 0xFFFFFFFFu);
   uint64_t regularInk = FindInk(Screen()).total;
   ClearScreen();
-  PrintText(0, 0, "クリックしてスタート", 0xFFFFFFFFu, 1);
+  PrintText(0, 0, "クリックしてスタート"_sjis, 0xFFFFFFFFu, 1);
   EXPECT_GT(FindInk(Screen()).total, regularInk * 6 / 5);
   regular->Release();
 }
@@ -187,7 +188,7 @@ class FontObject : public TextOnDevice {
  protected:
   static HFONT Gothic(int height) {
     return CreateFontA(height, 0, 0, 0, FW_DONTCARE, 0, 0, 0, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "ＭＳ ゴシック");
+                       CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "ＭＳ ゴシック"_sjis);
   }
   // The same text drawn by the engine straight from code points.
   static std::vector<uint32_t> EngineDrawing(int height, int x, int y, std::u32string_view text) {
@@ -209,7 +210,7 @@ TEST_F(FontObject, KeepsItsOwnCopyOfTheGdiFont) {
   ASSERT_EQ(D3DXCreateFont(device, gdiFont, &font), S_OK);
   ASSERT_EQ(DeleteObject(gdiFont), TRUE);
   RECT rect{5, 6, 0, 0};
-  EXPECT_EQ(font->DrawTextA("表", -1, &rect, DT_NOCLIP, 0xFFFFFFFFu), 16);
+  EXPECT_EQ(font->DrawTextA("表"_sjis, -1, &rect, DT_NOCLIP, 0xFFFFFFFFu), 16);
   EXPECT_FALSE(FindInk(Screen()).Empty());
   EXPECT_EQ(font->Release(), 0u);
 }
@@ -217,7 +218,7 @@ TEST_F(FontObject, KeepsItsOwnCopyOfTheGdiFont) {
 // "ソ" and "表" end in the byte of the backslash (0x5C): decoded as Shift-JIS
 // they are single characters, never a yen or backslash.
 TEST_F(FontObject, ShiftJisWithBackslashSecondBytesDecodesRight) {
-  const char text[] = "ソ表\\";
+  const char* const text = "ソ表\\"_sjis;
   ASSERT_EQ(std::string(text), std::string("\x83\x5C\x95\x5C\x5C"));
   EXPECT_EQ(ShiftJisToCodePoints(text), U"ソ表\\");
   HFONT gdiFont = Gothic(16);
@@ -236,12 +237,12 @@ TEST_F(FontObject, CountLimitsTheBytesDrawn) {
   ASSERT_EQ(D3DXCreateFont(device, gdiFont, &font), S_OK);
   DeleteObject(gdiFont);
   RECT rect{10, 20, 0, 0};
-  font->DrawTextA("ソ表", 2, &rect, DT_NOCLIP, 0xFFFFFFFFu);
+  font->DrawTextA("ソ表"_sjis, 2, &rect, DT_NOCLIP, 0xFFFFFFFFu);
   EXPECT_EQ(Snapshot(), EngineDrawing(16, 10, 20, U"ソ"));
   ClearScreen();
-  EXPECT_EQ(font->DrawTextA("ソ表", 0, &rect, DT_NOCLIP, 0xFFFFFFFFu), 0);
+  EXPECT_EQ(font->DrawTextA("ソ表"_sjis, 0, &rect, DT_NOCLIP, 0xFFFFFFFFu), 0);
   EXPECT_EQ(font->DrawTextA(nullptr, -1, &rect, DT_NOCLIP, 0xFFFFFFFFu), 0);
-  EXPECT_EQ(font->DrawTextA("ソ表", -1, nullptr, DT_NOCLIP, 0xFFFFFFFFu), 0);
+  EXPECT_EQ(font->DrawTextA("ソ表"_sjis, -1, nullptr, DT_NOCLIP, 0xFFFFFFFFu), 0);
   EXPECT_TRUE(FindInk(Screen()).Empty());
   font->Release();
 }
@@ -252,7 +253,7 @@ TEST_F(FontObject, LineBreakStartsANewLineAtTheLeftEdge) {
   ASSERT_EQ(D3DXCreateFont(device, gdiFont, &font), S_OK);
   DeleteObject(gdiFont);
   RECT rect{30, 40, 0, 0};
-  EXPECT_EQ(font->DrawTextA("表\n示", -1, &rect, DT_NOCLIP, 0xFFFFFFFFu), 24);
+  EXPECT_EQ(font->DrawTextA("表\n示"_sjis, -1, &rect, DT_NOCLIP, 0xFFFFFFFFu), 24);
   EXPECT_EQ(Snapshot(), EngineDrawing(12, 30, 40, U"表\n示"));
   font->Release();
 }
@@ -263,7 +264,7 @@ TEST_F(FontObject, WithoutNoClipTheTextIsCutToTheRectangle) {
   ASSERT_EQ(D3DXCreateFont(device, gdiFont, &font), S_OK);
   DeleteObject(gdiFont);
   RECT rect{10, 10, 26, 60};
-  font->DrawTextA("表示", -1, &rect, DT_TOP | DT_LEFT, 0xFFFFFFFFu);
+  font->DrawTextA("表示"_sjis, -1, &rect, DT_TOP | DT_LEFT, 0xFFFFFFFFu);
   Ink ink = FindInk(Screen());
   ASSERT_FALSE(ink.Empty());
   EXPECT_GE(ink.left, 10);

@@ -44,8 +44,11 @@ void RandomTable(std::mt19937& random, int count, float width) {
     int32_t kinds[] = {Brick, Brick, Fragment, Fragment, Puff, Thrower};
     int32_t kind = kinds[random() % std::size(kinds)];
     float height = random() % 3 == 0 ? 0.0f : AwkwardFloat(random, -5, 120);
-    int32_t slot = SpawnObject(AwkwardFloat(random, -80, width), height, 0, kind, static_cast<int32_t>(random() % 12),
-                               std::uniform_real_distribution<float>(0, 360)(random));
+    // Drawn one by one, as the order of a call's arguments is the compiler's.
+    float heading = std::uniform_real_distribution<float>(0, 360)(random);
+    auto power = static_cast<int32_t>(random() % 12);
+    float x = AwkwardFloat(random, -80, width);
+    int32_t slot = SpawnObject(x, height, 0, kind, power, heading);
     if (slot == kObjectSlotCount) break;
     ObjectRecord& object = ObjectTable[slot];
     object.launched = random() % 4 != 0;

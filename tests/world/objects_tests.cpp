@@ -6,7 +6,11 @@ namespace {
 
 using ObjectTable_ = WorldTest;
 
-bool SameBytes(const ObjectRecord& a, const ObjectRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Byte for byte, padding included: a slot the table did not write keeps every
+// byte it had.
+bool SameBytes(const ObjectRecord& a, const ObjectRecord& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
+}
 
 TEST_F(ObjectTable_, SpawnsTakeTheLowestFreeSlot) {
   ResetObjects();
@@ -72,7 +76,7 @@ TEST_F(ObjectTable_, FullTableSpawnsNothing) {
   ObjectRecord before[kObjectSlotCount];
   std::memcpy(before, ObjectTable, sizeof before);
   EXPECT_EQ(SpawnObject(99, 99, 99, Brick, 1, 1), kObjectSlotCount);
-  EXPECT_EQ(std::memcmp(before, ObjectTable, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(before, ObjectTable, sizeof before), 0);  // NOLINT(bugprone-suspicious-memory-comparison)
 }
 
 TEST_F(ObjectTable_, ResetTouchesOnlyActive) {

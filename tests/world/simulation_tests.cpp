@@ -160,8 +160,8 @@ class FrameLog {
 
   std::vector<std::string> lines_;
   std::array<bool, kObjectSlotCount> wasActive_{};
-  std::array<std::array<std::string, 21>, kObjectSlotCount> previous_{};
-  std::array<std::optional<std::string>, kObjectSlotCount> sprites_{};
+  std::array<std::array<std::string, 21>, kObjectSlotCount> previous_;
+  std::array<std::optional<std::string>, kObjectSlotCount> sprites_;
   std::string order_;
   std::string stats_;
 };
