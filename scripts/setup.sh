@@ -12,7 +12,7 @@ zorbena_test_packages=(
   desktop-file-utils appstream man-db
   debhelper dpkg-dev lintian
   openbox pulseaudio pulseaudio-utils weston
-  emscripten chromium python3-websocket brotli
+  emscripten chromium brotli
 )
 
 zorbena_install() {
