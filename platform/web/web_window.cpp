@@ -180,10 +180,10 @@ void PumpEvents() {
   web::currentFrame = web::framesRun++;
 }
 
+// The cursor's client pixel put at the client origin, in full screen too.
 bool CursorScreenPosition(POINT* point) {
   HWND main = wm::MainWindow();
-  POINT origin{0, 0};
-  if (main && !web::ShowsFullScreen()) origin = wm::ClientOrigin(main);
+  POINT origin = main ? wm::ClientOrigin(main) : POINT{0, 0};
   *point = POINT{origin.x + cursor.x, origin.y + cursor.y};
   return true;
 }

@@ -8,6 +8,10 @@ zorbena-replay's pictures of the same input, pixel for pixel.
       canvas against `zorbena-replay --png` of the script the page kept of
       that play; the page's console without errors or warnings; the canvas
       shown crisp at 2:1.
+  web_test.py fullscreen PAGE REPLAY CHROMIUM
+      the same from the dialog's full-screen choice: the canvas in the
+      browser's full screen from the title's click on, the picture at 4:3
+      with bars, the mouse mapped onto the 320 x 240 picture.
   web_test.py missing_atlas PAGE REPLAY CHROMIUM PACKAGER
       the page with a data package without res/image.bmp: the line under the
       canvas is the message the game shows on the desktop (the replay's
@@ -138,7 +142,21 @@ def wait_frame(browser, frame):
     return browser.evaluate("zorbenaTest.lastFrame")
 
 
-def play(page, replay, chromium):
+def picture_to_page(browser, x, y):
+    """Page coordinates of picture pixel (x, y)'s middle: the picture fills
+    the canvas' box at 4:3, centred (at 2:1 in a 640 x 480 window)."""
+    left, top, width, height = canvas_box(browser)
+    scale = min(width / WIDTH, height / HEIGHT)
+    return (left + (width - WIDTH * scale) / 2 + (x + 0.5) * scale,
+            top + (height - HEIGHT * scale) / 2 + (y + 0.5) * scale)
+
+
+# The dialog's clicks for a mode, from its layout (90 x 115 units): the
+# radio button of full screen at (45, 45), START's middle at (44, 72).
+DIALOG_CLICKS = {2: [(44, 72)], 0: [(45, 45), (44, 72)]}
+
+
+def play(page, replay, chromium, mode):
     failures = []
     with serve(page) as url:
         browser = Browser(chromium)
@@ -150,36 +168,43 @@ def play(page, replay, chromium):
                              what="the screen-mode dialog")
             browser.evaluate(CAPTURE)
             left, top, width, height = canvas_box(browser)
-            # START's middle from the dialog layout: 90 x 115 units, START at (8, 64) to (80, 80).
-            browser.click(left + width * 44 // 90, top + height * 72 // 115)
+            for x, y in DIALOG_CLICKS[mode]:
+                browser.click(left + width * x // 90, top + height * y // 115)
             wait_frame(browser, 0)
-            left, top, width, height = canvas_box(browser)
-            if (width, height) != (640, 480):
-                failures.append("the canvas is shown at %gx%g, not 640x480 (mode 2)" % (width, height))
+            if mode == 2:
+                left, top, width, height = canvas_box(browser)
+                if (width, height) != (640, 480):
+                    failures.append("the canvas is shown at %gx%g, not 640x480 (mode 2)" % (width, height))
             rendering = browser.evaluate("getComputedStyle(document.getElementById('canvas')).imageRendering")
             if rendering != "pixelated":
                 failures.append("the canvas is not shown crisp: image-rendering " + str(rendering))
-            # The title's prompt comes at about frame 100; a click, then a throw.
+            # The title's prompt comes at about frame 100; a click (which
+            # also grants the full screen the device asks for), then a throw.
             wait_frame(browser, 120)
-            browser.click(left + 320, top + 300)
+            browser.click(*picture_to_page(browser, 160, 150))
+            if mode == 0:
+                browser.wait_for("document.fullscreenElement === document.getElementById('canvas')",
+                                 what="the canvas in full screen")
             now = wait_frame(browser, 180)
-            browser.move(left + 500, top + 100)
-            browser.press(left + 500, top + 100)
+            aim = picture_to_page(browser, 250, 50)
+            browser.move(*aim)
+            browser.press(*aim)
             wait_frame(browser, now + 48)
-            browser.release(left + 500, top + 100)
+            browser.release(*aim)
             now = wait_frame(browser, now + 48 + 150)
             # One look at all of it, between two frames.
             script, captured, last, played = browser.evaluate(
-                "[Module.zorbena.script, zorbenaTest.captured, zorbenaTest.lastFrame, Module.zorbena.played.length]")
+                "[Module.zorbena.script, zorbenaTest.captured, zorbenaTest.lastFrame, Module.zorbena.played]")
             problems = list(browser.problems)
         finally:
             browser.close()
     seeds = [line for line in script if line.startswith("seed ")]
     events = [line for line in script if re.match(r"\d", line)]
-    replay_script = "%s\nmode 2\nframes %d\n%s\n" % (seeds[-1] if seeds else "seed 1", last + 1, "\n".join(events))
+    replay_script = "%s\nmode %d\nframes %d\n%s\n" % (seeds[-1] if seeds else "seed 1", mode, last + 1,
+                                                        "\n".join(events))
     print("the page's script:\n" + replay_script)
-    if not any(" ldown" in line for line in events) or played == 0:
-        failures.append("the page took no clicks or started no sound (%d sounds)" % played)
+    if not any(" ldown" in line for line in events) or not played:
+        failures.append("the page took no clicks or started no sound")
     with tempfile.TemporaryDirectory(prefix="zorbena-web-") as scratch:
         script_path = os.path.join(scratch, "page.replay")
         with open(script_path, "w") as file:
@@ -187,7 +212,9 @@ def play(page, replay, chromium):
         trace = subprocess.run([replay, "--png", scratch, script_path], stdout=subprocess.PIPE, text=True)
         if trace.returncode != 0:
             failures.append("zorbena-replay refused the page's script")
-        sounds = sum(1 for line in trace.stdout.splitlines() if line.startswith("sound "))
+        sounds = [int(line.split()[1]) for line in trace.stdout.splitlines() if line.startswith("sound ")]
+        if played != sounds:
+            failures.append("the page started the voices %s, the replay the slots %s" % (played, sounds))
         compared = 0
         for frame in sorted(int(f) for f in captured):
             if frame > last:
@@ -198,8 +225,7 @@ def play(page, replay, chromium):
             if (width, height) != (WIDTH, HEIGHT) or expected != actual:
                 failures.append("frame %d differs from the replay's: %s" % (
                     frame, first_difference(expected, actual, width) or "size"))
-        print("compared %d frames of %d with the replay's pictures; %d sounds started (the trace has %d)" %
-              (compared, last + 1, played, sounds))
+        print("compared %d frames of %d with the replay's pictures; sounds started: %s" % (compared, last + 1, played))
         missing = [f for f in range(0, last + 1, CAPTURE_EVERY) if str(f) not in captured]
         if missing:
             failures.append("frames %s were not shown" % missing)
@@ -248,7 +274,9 @@ def missing_atlas(page, replay, chromium, packager):
 def main():
     scenario, page, replay, chromium = sys.argv[1:5]
     if scenario == "play":
-        failures = play(page, replay, chromium)
+        failures = play(page, replay, chromium, 2)
+    elif scenario == "fullscreen":
+        failures = play(page, replay, chromium, 0)
     else:
         failures = missing_atlas(page, replay, chromium, sys.argv[5])
     for failure in failures:
