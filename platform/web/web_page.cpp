@@ -14,6 +14,7 @@ EM_JS(void, PageInstallHandlers, (), {
   z.events = [];
   z.script = z.script || [];
   z.played = [];
+  z.frameWork = {frames: 0, milliseconds: 0};
   z.wake = null;
   var canvas = document.getElementById('canvas');
   z.canvas = canvas;
@@ -139,6 +140,12 @@ EM_JS(void, PageShowLine, (const char* text), {
 
 EM_JS(void, PageNoteScriptLine, (const char* line), { Module.zorbena.script.push(UTF8ToString(line)); });
 
+EM_JS(void, PageNoteFrameWork, (double milliseconds), {
+  var work = Module.zorbena.frameWork;
+  work.frames += 1;
+  work.milliseconds += milliseconds;
+});
+
 EM_JS(int, PageOpenAudio, (), {
   var z = Module.zorbena;
   var Context = window.AudioContext || window.webkitAudioContext;
@@ -261,6 +268,7 @@ void ScreenSize(int* width, int* height) {
 
 void ShowPageLine(const char* utf8) { PageShowLine(utf8); }
 void NoteScriptLine(const char* line) { PageNoteScriptLine(line); }
+void NoteFrameWork(double milliseconds) { PageNoteFrameWork(milliseconds); }
 
 bool OpenAudio() { return PageOpenAudio() != 0; }
 void CloseAudio() { PageCloseAudio(); }

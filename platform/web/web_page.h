@@ -64,6 +64,9 @@ void ScreenSize(int* width, int* height);
 void ShowPageLine(const char* utf8);
 // One line of the replay script of what the player did, kept by the page.
 void NoteScriptLine(const char* line);
+// The time one frame of the game took from its start to its present, added
+// up by the page for the benchmark (Module.zorbena.frameWork).
+void NoteFrameWork(double milliseconds);
 
 // Web Audio, one voice per channel.
 bool OpenAudio();

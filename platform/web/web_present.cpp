@@ -119,6 +119,7 @@ HRESULT Reset(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
 
 // A lost device shows nothing but keeps the pace.
 HRESULT Present(Presenter* presenter, const Surface& backBuffer) {
+  web::NoteFrameWork(web::Now() - web::currentFrameStart);
   UpdateLoss(presenter);
   if (presenter->loss != Loss::None) {
     WaitForNextDeadline(presenter);

@@ -12,8 +12,9 @@ namespace web {
 extern bool pageFocused;
 // Frames run so far: the number of the next frame, as replay scripts count.
 extern int32_t framesRun;
-// The frame that is running, -1 before the first.
+// The frame that is running, -1 before the first, and when it started.
 extern int32_t currentFrame;
+extern double currentFrameStart;
 // Key bytes by DirectInput key code; 0x80 marks a held key.
 extern uint8_t keyboardState[256];
 // A message box's line is on the page: the end of the game leaves it there.

@@ -21,6 +21,7 @@ namespace web {
 bool pageFocused = true;
 int32_t framesRun = 0;
 int32_t currentFrame = -1;
+double currentFrameStart = 0;
 uint8_t keyboardState[256];
 bool messageShown = false;
 
@@ -178,6 +179,7 @@ void PumpEvents() {
   }
   NoteCursor();
   web::currentFrame = web::framesRun++;
+  web::currentFrameStart = web::Now();
 }
 
 // The cursor's client pixel put at the client origin, in full screen too.
