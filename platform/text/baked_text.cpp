@@ -198,6 +198,11 @@ const Face* FindFace(const std::vector<Face>& faces, const fontengine::FontDescr
   return nullptr;
 }
 
+fontengine::Glyph GlyphOf(const Face& face, char32_t codePoint) {
+  auto found = face.glyphs.find(codePoint);
+  return found == face.glyphs.end() ? fontengine::Glyph{0, 0, 0, 0, 0, {}} : found->second;
+}
+
 std::string Utf8Of(std::u32string_view codePoints) {
   std::string utf8;
   for (char32_t c : codePoints) {

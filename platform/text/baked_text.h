@@ -53,6 +53,10 @@ bool Parse(const uint8_t* data, size_t size, Text* text);
 // null when none was.
 const Face* FindFace(const std::vector<Face>& faces, const fontengine::FontDescription& description);
 
+// A face's baked glyph of a code point; one that was not baked is empty (no
+// mask, no advance), so that it draws as nothing.
+fontengine::Glyph GlyphOf(const Face& face, char32_t codePoint);
+
 // UTF-8 of code points (U+FFFD for a value that is not one).
 std::string Utf8Of(std::u32string_view codePoints);
 

@@ -75,9 +75,6 @@ GlyphSource* OpenGlyphSource(const FontDescription& description, FaceMetrics* me
 
 void CloseGlyphSource(GlyphSource* source) { delete source; }
 
-Glyph RenderGlyph(GlyphSource* source, char32_t codePoint) {
-  auto found = source->face->glyphs.find(codePoint);
-  return found == source->face->glyphs.end() ? Glyph{0, 0, 0, 0, 0, {}} : found->second;
-}
+Glyph RenderGlyph(GlyphSource* source, char32_t codePoint) { return baked::GlyphOf(*source->face, codePoint); }
 
 }  // namespace fontengine

@@ -80,6 +80,16 @@ TEST(BakedText, RefusesAMaskLargerThanTheData) {
   EXPECT_FALSE(baked::Parse(bytes.data(), bytes.size(), &read));
 }
 
+TEST(BakedText, ACharacterNotBakedIsAnEmptyGlyph) {
+  baked::Text text = SmallBake();
+  EXPECT_EQ(baked::GlyphOf(text.faces[0], U'A').width, 3);
+  fontengine::Glyph missing = baked::GlyphOf(text.faces[0], U'表');
+  EXPECT_EQ(missing.width, 0);
+  EXPECT_EQ(missing.height, 0);
+  EXPECT_EQ(missing.advance, 0);
+  EXPECT_TRUE(missing.coverage.empty());
+}
+
 struct DecodeCase {
   const char* bytes;
   std::u32string codePoints;
