@@ -91,13 +91,13 @@ EM_JS(void, PagePutPixels, (const uint8_t* rgba, int width, int height, int fram
   if (frame >= 0) z.canvas.dispatchEvent(new CustomEvent('zorbenaframe', {detail: frame}));
 });
 
+EM_JS(void, PageShowPointer, (int visible), { Module.zorbena.canvas.style.cursor = visible ? "auto" : "none"; });
+
 EM_JS(void, PageWantFullScreen, (int fullScreen), {
   var z = Module.zorbena;
   z.wantFullScreen = !!fullScreen;
   if (!fullScreen && document.fullscreenElement === z.canvas) document.exitFullscreen().catch(function() {});
 });
-
-EM_JS(int, PageCanvasIsFullScreen, (), { return document.fullscreenElement === Module.zorbena.canvas ? 1 : 0; });
 
 EM_ASYNC_JS(double, PageAnimationFrame, (), {
   return await new Promise(function(resolve) {
@@ -254,8 +254,8 @@ void ShowPicture(const uint32_t* pixels, int pitch, int width, int height, int f
   PagePutPixels(rgba.data(), width, height, frame);
 }
 
+void ShowPointer(bool visible) { PageShowPointer(visible); }
 void WantFullScreen(bool fullScreen) { PageWantFullScreen(fullScreen); }
-bool CanvasIsFullScreen() { return PageCanvasIsFullScreen() != 0; }
 
 double WaitForAnimationFrame() { return PageAnimationFrame(); }
 void WaitForPageEvent(int milliseconds) { PageWaitEvent(milliseconds); }

@@ -46,10 +46,11 @@ void SizeCanvas(int width, int height, int shownWidth, int shownHeight);
 // detail the frame number; -1: no frame of the game).
 void ShowPicture(const uint32_t* pixels, int pitch, int width, int height, int frame);
 
+// The browser's own pointer over the canvas, shown or hidden.
+void ShowPointer(bool visible);
 // Full screen for the canvas, asked for at the page's next user input (the
 // browser grants it only then), or left.
 void WantFullScreen(bool fullScreen);
-bool CanvasIsFullScreen();
 
 // Gives the browser its turn until the next animation frame and returns its
 // time in milliseconds (a hidden page's frames stop: at most 100 ms later).

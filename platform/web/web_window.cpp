@@ -190,9 +190,8 @@ bool CursorScreenPosition(POINT* point) {
   return true;
 }
 
-// The canvas' own cursor is hidden by the page's style while the game
-// draws its own.
-void SetSystemCursorVisible(bool) {}
+// Hidden over the canvas while the game draws its own.
+void SetSystemCursorVisible(bool visible) { web::ShowPointer(visible); }
 
 // The page has no box to show: the message is its line under the canvas,
 // as the desktop writes it where it has no box ("TITLE: TEXT", or the text).
