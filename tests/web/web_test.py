@@ -3,12 +3,13 @@
 server and plays as a player would; the canvas' pictures must equal
 zorbena-replay's pictures of the same input, pixel for pixel.
 
-  web_test.py play PAGE REPLAY CHROMIUM
-      START in the dialog, the title's click, a throw; every 15th frame's
+  web_test.py play PAGE REPLAY CHROMIUM DIALOG_PICTURE
+      the dialog on the canvas against the desktop's painting of it
+      (DIALOG_PICTURE writes that as a PPM); START in the dialog, the title's click, a throw; every 15th frame's
       canvas against `zorbena-replay --png` of the script the page kept of
       that play; the page's console without errors or warnings; the canvas
       shown crisp at 2:1.
-  web_test.py fullscreen PAGE REPLAY CHROMIUM
+  web_test.py fullscreen PAGE REPLAY CHROMIUM DIALOG_PICTURE
       the same from the dialog's full-screen choice: the canvas in the
       browser's full screen from the title's click on, the picture at 4:3
       with bars, the mouse mapped onto the 320 x 240 picture.
@@ -96,6 +97,15 @@ def read_png_rgb(path):
     return width, height, b"".join(rows)
 
 
+def desktop_dialog(program):
+    """The desktop's dialog picture: width, height, RGB rows."""
+    data = subprocess.run([program], stdout=subprocess.PIPE, check=True).stdout
+    magic, size, depth, pixels = data.split(b"\n", 3)
+    assert magic == b"P6" and depth == b"255"
+    width, height = (int(n) for n in size.split())
+    return width, height, pixels
+
+
 def first_difference(expected, actual, width):
     for i in range(0, len(expected), 3):
         if expected[i:i + 3] != actual[i:i + 3]:
@@ -156,7 +166,24 @@ def picture_to_page(browser, x, y):
 DIALOG_CLICKS = {2: [(44, 72)], 0: [(45, 45), (44, 72)]}
 
 
-def play(page, replay, chromium, mode):
+# The canvas' pixels now, as RGB in base64, through a copy of the test's own.
+READ_CANVAS = """
+(() => {
+  const canvas = document.getElementById('canvas');
+  const copy = document.createElement('canvas');
+  copy.width = canvas.width;
+  copy.height = canvas.height;
+  const context = copy.getContext('2d', {willReadFrequently: true});
+  context.drawImage(canvas, 0, 0);
+  const rgba = context.getImageData(0, 0, copy.width, copy.height).data;
+  let text = '';
+  for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+  return [copy.width, copy.height, btoa(text)];
+})()
+"""
+
+
+def play(page, replay, chromium, mode, dialog_picture):
     failures = []
     with serve(page) as url:
         browser = Browser(chromium)
@@ -166,6 +193,7 @@ def play(page, replay, chromium, mode):
             # the dialog's size, never the picture's).
             browser.wait_for("window.Module && Module.zorbena && document.getElementById('canvas').width !== 320",
                              what="the screen-mode dialog")
+            dialog_width, dialog_height, dialog = browser.evaluate(READ_CANVAS)
             browser.evaluate(CAPTURE)
             left, top, width, height = canvas_box(browser)
             for x, y in DIALOG_CLICKS[mode]:
@@ -198,6 +226,14 @@ def play(page, replay, chromium, mode):
             problems = list(browser.problems)
         finally:
             browser.close()
+    width, height, expected = desktop_dialog(dialog_picture)
+    if (dialog_width, dialog_height) != (width, height):
+        failures.append("the page's dialog is %dx%d, the desktop's %dx%d" % (dialog_width, dialog_height, width, height))
+    elif base64.b64decode(dialog) != expected:
+        failures.append("the page's dialog differs from the desktop's: " +
+                        first_difference(expected, base64.b64decode(dialog), width))
+    else:
+        print("the page's dialog (%dx%d) is the desktop's, pixel for pixel" % (width, height))
     seeds = [line for line in script if line.startswith("seed ")]
     events = [line for line in script if re.match(r"\d", line)]
     replay_script = "%s\nmode %d\nframes %d\n%s\n" % (seeds[-1] if seeds else "seed 1", mode, last + 1,
@@ -274,9 +310,9 @@ def missing_atlas(page, replay, chromium, packager):
 def main():
     scenario, page, replay, chromium = sys.argv[1:5]
     if scenario == "play":
-        failures = play(page, replay, chromium, 2)
+        failures = play(page, replay, chromium, 2, sys.argv[5])
     elif scenario == "fullscreen":
-        failures = play(page, replay, chromium, 0)
+        failures = play(page, replay, chromium, 0, sys.argv[5])
     else:
         failures = missing_atlas(page, replay, chromium, sys.argv[5])
     for failure in failures:
