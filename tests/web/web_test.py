@@ -220,6 +220,15 @@ def play(page, replay, chromium, mode, dialog_picture):
             wait_frame(browser, now + 48)
             browser.release(*aim)
             now = wait_frame(browser, now + 48 + 150)
+            if mode == 2:
+                # F2: a step back to the 320 x 240 window, shown 1:1; X: ten new bricks.
+                browser.key("F2", "F2", 0x71)
+                now = wait_frame(browser, now + 30)
+                left, top, width, height = canvas_box(browser)
+                if (width, height) != (320, 240):
+                    failures.append("after F2 the canvas is shown at %gx%g, not 320x240" % (width, height))
+                browser.key("x", "KeyX", 0x58)
+                now = wait_frame(browser, now + 30)
             # One look at all of it, between two frames.
             script, captured, last, played = browser.evaluate(
                 "[Module.zorbena.script, zorbenaTest.captured, zorbenaTest.lastFrame, Module.zorbena.played]")
@@ -293,9 +302,7 @@ def missing_atlas(page, replay, chromium, packager):
                 browser.call("Page.navigate", url=url)
                 browser.wait_for("window.Module && Module.zorbena && document.getElementById('canvas').width !== 320",
                                  what="the screen-mode dialog")
-                browser.call("Input.dispatchKeyEvent", type="keyDown", key="Enter", code="Enter",
-                             windowsVirtualKeyCode=13)
-                browser.call("Input.dispatchKeyEvent", type="keyUp", key="Enter", code="Enter", windowsVirtualKeyCode=13)
+                browser.key("Enter", "Enter", 13)
                 line = browser.wait_for(
                     "(() => { const t = document.getElementById('status').textContent; return t && t; })()",
                     what="the line under the canvas")
