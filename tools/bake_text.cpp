@@ -5,6 +5,7 @@
 // the game's strings). Usage: bake_text OUTPUT SOURCE...
 #include <iconv.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
