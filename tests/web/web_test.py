@@ -230,8 +230,9 @@ def play(page, replay, chromium, mode, dialog_picture):
                 browser.key("x", "KeyX", 0x58)
                 now = wait_frame(browser, now + 30)
             # One look at all of it, between two frames.
-            script, captured, last, played = browser.evaluate(
-                "[Module.zorbena.script, zorbenaTest.captured, zorbenaTest.lastFrame, Module.zorbena.played]")
+            script, captured, last, played, audio = browser.evaluate(
+                "[Module.zorbena.script, zorbenaTest.captured, zorbenaTest.lastFrame, Module.zorbena.played,"
+                " Module.zorbena.audio && Module.zorbena.audio.state]")
             problems = list(browser.problems)
         finally:
             browser.close()
@@ -250,6 +251,8 @@ def play(page, replay, chromium, mode, dialog_picture):
     print("the page's script:\n" + replay_script)
     if not any(" ldown" in line for line in events) or not played:
         failures.append("the page took no clicks or started no sound")
+    if audio != "running":
+        failures.append("the page's audio is %s after the clicks, not running" % audio)
     with tempfile.TemporaryDirectory(prefix="zorbena-web-") as scratch:
         script_path = os.path.join(scratch, "page.replay")
         with open(script_path, "w") as file:
