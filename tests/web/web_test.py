@@ -30,6 +30,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -228,6 +229,14 @@ def play(page, replay, chromium, mode, dialog_picture):
                 if (width, height) != (320, 240):
                     failures.append("after F2 the canvas is shown at %gx%g, not 320x240" % (width, height))
                 browser.key("x", "KeyX", 0x58)
+                now = wait_frame(browser, now + 30)
+                # The page's blur deactivates the game: no frame runs until its focus.
+                browser.evaluate("window.dispatchEvent(new Event('blur'))")
+                stopped = browser.evaluate("zorbenaTest.lastFrame")
+                time.sleep(0.5)
+                if browser.evaluate("zorbenaTest.lastFrame") > stopped + 1:
+                    failures.append("frames ran while the page had no focus")
+                browser.evaluate("window.dispatchEvent(new Event('focus'))")
                 now = wait_frame(browser, now + 30)
             # One look at all of it, between two frames.
             script, captured, last, played, audio = browser.evaluate(
