@@ -13,6 +13,7 @@ zorbena_test_packages=(
   desktop-file-utils appstream man-db
   debhelper dpkg-dev lintian
   openbox pulseaudio pulseaudio-utils weston
+  emscripten chromium brotli
 )
 
 zorbena_install() {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -205,7 +206,13 @@ char* WriteFloat(char* out, char* end, float value) {
     }
   }
   if (char* written = WriteFloatDigits(out, value)) return written;
+#if defined(__EMSCRIPTEN__)
+  // The page's C++ library has no floating-point to_chars; its printf
+  // formats the same.
+  return out + std::snprintf(out, static_cast<size_t>(end - out), "%.9g", static_cast<double>(value));
+#else
   return std::to_chars(out, end, static_cast<double>(value), std::chars_format::general, 9).ptr;
+#endif
 }
 
 // A trace line built in place: the sprite line comes on every draw, so it is

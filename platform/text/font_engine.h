@@ -2,16 +2,20 @@
 // dialog manager's text: fontconfig resolves a font description (face name,
 // cell height, weight, Japanese coverage) to an installed font file, FreeType
 // renders its glyphs as 8-bit antialiased coverage masks, cached per face,
-// and BlendCoverageMask lays them onto a surface in a colour.
+// and BlendCoverageMask lays them onto a surface in a colour. In the page the
+// masks come from a file that this engine rendered at build time
+// (glyph_source.h).
 #pragma once
-
-#include <fontconfig/fontconfig.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/d3d/surface.h"
+
+// fontconfig's configuration, declared as fontconfig.h declares it (the
+// page's build has no fontconfig).
+typedef struct _FcConfig FcConfig;
 
 namespace fontengine {
 

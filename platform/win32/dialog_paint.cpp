@@ -142,12 +142,16 @@ void PaintRadio(const DialogState& dialog, int index, const Surface& target, fon
 
 }  // namespace
 
-fontengine::Face* OpenDialogFace(const DialogTemplate& source) {
+fontengine::FontDescription DialogFaceDescription(const DialogTemplate& source) {
   fontengine::FontDescription description;
   description.faceName = ShiftJisToUtf8(source.fontFace ? source.fontFace : "");
   description.cellHeight = (source.fontPoints * 96 + 36) / 72;
   description.japanese = source.language == 1041;
-  return fontengine::OpenFace(description);
+  return description;
+}
+
+fontengine::Face* OpenDialogFace(const DialogTemplate& source) {
+  return fontengine::OpenFace(DialogFaceDescription(source));
 }
 
 DialogBaseUnits MeasureBaseUnits(fontengine::Face* face) {

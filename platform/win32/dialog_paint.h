@@ -8,7 +8,9 @@
 
 namespace dialogs {
 
-// The template's font at 96 dots per inch; null when no font is installed.
+// The template's font at 96 dots per inch, and that font opened; null when
+// no font is installed.
+fontengine::FontDescription DialogFaceDescription(const DialogTemplate& source);
 fontengine::Face* OpenDialogFace(const DialogTemplate& source);
 // The base units of a face (average character width, cell height), as the
 // system measures them; a fixed 6 x 12 without a face.

@@ -1,0 +1,6 @@
+#include "platform/backend.h"
+#include "platform/web/web_state.h"
+
+void ReadKeyboardState(uint8_t keys[256]) {
+  for (int code = 0; code < 256; ++code) keys[code] = (web::keyboardState[code] & 0x80) ? 0x80 : 0;
+}

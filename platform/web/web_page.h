@@ -1,0 +1,80 @@
+// The page around the game: its canvas, the events the browser hands the
+// canvas and the window, the picture put on the canvas, the line of text
+// under it, full screen, Web Audio and the waits that give the browser its
+// turn. The browser's events are queued on the page's side and taken in by
+// PageNextEvent while the game runs: no compiled code runs while the game
+// waits (with Asyncify, the game's stack is put aside then).
+#pragma once
+
+#include <cstdint>
+
+namespace web {
+
+enum class PageEventKind {
+  None = 0,
+  MouseMove = 1,    // x, y: on the canvas
+  MouseDown = 2,    // x, y, code: 0 left, 2 right
+  MouseUp = 3,
+  MouseLeave = 4,   // the pointer left the canvas
+  KeyDown = 5,      // code: the virtual key; repeat; shift
+  KeyUp = 6,
+  Blur = 7,         // the page lost the input focus (or was hidden)
+  Focus = 8,
+};
+
+// A canvas position comes in the canvas' CSS pixels from its top-left
+// corner, with the canvas' displayed size, for the caller to map.
+struct PageEvent {
+  PageEventKind kind;
+  double x, y;
+  double shownWidth, shownHeight;
+  int code;
+  bool repeat;
+  bool shift;
+};
+
+// Installs the page's event handlers on the canvas and the window.
+void StartPage();
+// The oldest event not taken yet; kind None when there is none.
+PageEvent NextPageEvent();
+
+// The canvas holds `width` x `height` pixels shown at `shownWidth` x
+// `shownHeight` CSS pixels, each pixel a crisp square.
+void SizeCanvas(int width, int height, int shownWidth, int shownHeight);
+// Puts ARGB pixels on the canvas (the alpha byte is ignored), then tells the
+// page frame `frame` is shown (a "zorbenaframe" event on the canvas, its
+// detail the frame number; -1: no frame of the game).
+void ShowPicture(const uint32_t* pixels, int pitch, int width, int height, int frame);
+
+// The browser's own pointer over the canvas, shown or hidden.
+void ShowPointer(bool visible);
+// Full screen for the canvas, asked for at the page's next user input (the
+// browser grants it only then), or left.
+void WantFullScreen(bool fullScreen);
+
+// Gives the browser its turn until the next animation frame and returns its
+// time in milliseconds (a hidden page's frames stop: at most 100 ms later).
+double WaitForAnimationFrame();
+// Until the page has an event or `milliseconds` have gone by.
+void WaitForPageEvent(int milliseconds);
+double Now();
+
+// The screen's size in CSS pixels.
+void ScreenSize(int* width, int* height);
+// The line under the canvas (UTF-8); the loading line is replaced.
+void ShowPageLine(const char* utf8);
+// One line of the replay script of what the player did, kept by the page.
+void NoteScriptLine(const char* line);
+// The time one frame of the game took from its start to its present, added
+// up by the page for the benchmark (Module.zorbena.frameWork).
+void NoteFrameWork(double milliseconds);
+
+// Web Audio, one voice per channel.
+bool OpenAudio();
+void CloseAudio();
+void SetChannelSound(int channel, const uint8_t* samples, uint32_t frames, int channels, int bitsPerSample,
+                     int rate);
+void PlayChannel(int channel, double offsetSeconds, bool looping);
+void ClearChannel(int channel);
+
+}  // namespace web

@@ -1,0 +1,142 @@
+// Presentation in the page: the back buffer is put on the canvas, which holds
+// 320 x 240 pixels shown crisp at the main window's client size (1:1 in a
+// 320 x 240 client area, 2:1 in 640 x 480); a full-screen device asks the
+// browser for full screen, where the page's style fills the screen at 4:3
+// with black bars.
+//
+// Frames are paced at 60 a second on any display refresh, on absolute
+// deadlines as the desktop paces them (base + frame / 60 s): after each
+// present the browser has its turn until the first animation frame at or
+// (by at most kEarlyMilliseconds) before the frame's deadline. More than a
+// frame behind, the pace is kept from then on instead of racing to catch up.
+//
+// A full-screen device is lost while the page does not have the focus, and
+// needs a reset once it has it again, as on the desktop.
+#include "platform/backend.h"
+#include "platform/web/web_page.h"
+#include "platform/web/web_state.h"
+#include "platform/win32/window_manager.h"
+
+namespace presenter {
+
+enum class Loss { None, Lost, NotReset };
+
+struct Presenter {
+  HWND window = nullptr;
+  bool fullScreen = false;
+  bool hadFocus = false;
+  Loss loss = Loss::None;
+  double deadlineBase = 0;
+  int64_t deadlineFrame = 0;
+};
+
+namespace {
+
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 240;
+constexpr double kFrameMilliseconds = 1000.0 / 60;
+// Animation frames come a little early or late; one up to this much before
+// its deadline counts as on time, so that a 60 Hz display shows every frame.
+constexpr double kEarlyMilliseconds = 2;
+
+Presenter* shown = nullptr;
+
+void ShowAtClientSize(Presenter* presenter) {
+  int width = wm::ClientWidth(presenter->window), height = wm::ClientHeight(presenter->window);
+  web::SizeCanvas(kPictureWidth, kPictureHeight, width > 0 ? width : 1, height > 0 ? height : 1);
+}
+
+void ApplyFullScreen(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
+  presenter->fullScreen = !params.Windowed;
+  web::WantFullScreen(presenter->fullScreen);
+  ShowAtClientSize(presenter);
+}
+
+void UpdateLoss(Presenter* presenter) {
+  bool focused = web::pageFocused;
+  if (focused) presenter->hadFocus = true;
+  if (presenter->fullScreen && presenter->hadFocus && !focused) {
+    presenter->loss = Loss::Lost;
+  } else if (presenter->loss == Loss::Lost && focused) {
+    presenter->loss = Loss::NotReset;
+  }
+}
+
+void RestartDeadlines(Presenter* presenter, double now) {
+  presenter->deadlineBase = now;
+  presenter->deadlineFrame = 0;
+}
+
+void WaitForNextDeadline(Presenter* presenter) {
+  ++presenter->deadlineFrame;
+  double deadline = presenter->deadlineBase + static_cast<double>(presenter->deadlineFrame) * kFrameMilliseconds;
+  double time = web::WaitForAnimationFrame();
+  while (time < deadline - kEarlyMilliseconds) time = web::WaitForAnimationFrame();
+  if (time > deadline + kFrameMilliseconds) RestartDeadlines(presenter, time);
+}
+
+}  // namespace
+
+bool DesktopDisplayMode(D3DDISPLAYMODE* mode) {
+  RECT desktop = backend::DesktopRect();
+  *mode = D3DDISPLAYMODE{static_cast<UINT>(desktop.right - desktop.left), static_cast<UINT>(desktop.bottom - desktop.top),
+                         60, D3DFMT_X8R8G8B8};
+  return true;
+}
+
+Presenter* Open(HWND window, D3DDEVTYPE, DWORD, const D3DPRESENT_PARAMETERS& params) {
+  if (shown || !wm::IsLiveWindow(window)) return nullptr;
+  auto* presenter = new Presenter;
+  presenter->window = window;
+  presenter->hadFocus = web::pageFocused;
+  ApplyFullScreen(presenter, params);
+  RestartDeadlines(presenter, web::Now());
+  shown = presenter;
+  return presenter;
+}
+
+HRESULT CooperativeLevel(Presenter* presenter) {
+  UpdateLoss(presenter);
+  switch (presenter->loss) {
+    case Loss::Lost:
+      return D3DERR_DEVICELOST;
+    case Loss::NotReset:
+      return D3DERR_DEVICENOTRESET;
+    case Loss::None:
+      break;
+  }
+  return D3D_OK;
+}
+
+HRESULT Reset(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
+  UpdateLoss(presenter);
+  if (presenter->loss == Loss::Lost) return D3DERR_DEVICELOST;
+  ApplyFullScreen(presenter, params);
+  presenter->loss = Loss::None;
+  RestartDeadlines(presenter, web::Now());
+  return D3D_OK;
+}
+
+// A lost device shows nothing but keeps the pace.
+HRESULT Present(Presenter* presenter, const Surface& backBuffer) {
+  web::NoteFrameWork(web::Now() - web::currentFrameStart);
+  UpdateLoss(presenter);
+  if (presenter->loss != Loss::None) {
+    WaitForNextDeadline(presenter);
+    return D3DERR_DEVICELOST;
+  }
+  web::ShowPicture(backBuffer.pixels, backBuffer.pitch, backBuffer.width, backBuffer.height, web::currentFrame);
+  WaitForNextDeadline(presenter);
+  return D3D_OK;
+}
+
+void Close(Presenter* presenter) {
+  if (!presenter) return;
+  if (presenter->fullScreen) web::WantFullScreen(false);
+  if (shown == presenter) shown = nullptr;
+  delete presenter;
+}
+
+}  // namespace presenter
+
+bool web::ShowsFullScreen() { return presenter::shown && presenter::shown->fullScreen; }

@@ -1,0 +1,221 @@
+// The web backend's windowing: the main window is the canvas, shown at its
+// client size; the page's events are turned into the window messages of the
+// queue, each at the canvas' client position the window procedure expects;
+// the page's focus is the application's activation. What the player does is
+// kept as a replay script (web_page.h), frame by frame as zorbena-replay
+// counts them, so that the page's game can be played again headless.
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/text/sjis.h"
+#include "platform/web/web_page.h"
+#include "platform/web/web_state.h"
+#include "platform/win32/window_manager.h"
+
+#include <emscripten.h>
+
+namespace web {
+
+bool pageFocused = true;
+int32_t framesRun = 0;
+int32_t currentFrame = -1;
+double currentFrameStart = 0;
+uint8_t keyboardState[256];
+bool messageShown = false;
+
+}  // namespace web
+
+namespace {
+
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 240;
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+
+// The cursor in client pixels (in full screen: in the 320 x 240 picture).
+POINT cursor{0, 0};
+POINT scriptCursor{0, 0};
+
+// The names replay scripts give the keys they know.
+const char* ScriptKeyName(WPARAM key) {
+  switch (key) {
+    case 0x1B: return "Escape";
+    case 0x70: return "F1";
+    case 0x71: return "F2";
+    case 0x26: return "Up";
+    case 0x28: return "Down";
+    case 0x25: return "Left";
+    case 0x27: return "Right";
+    case 0x0D: return "Return";
+    case 'Z': return "Z";
+    case 0x20: return "Space";
+    case 'X': return "X";
+    case 'C': return "C";
+    case 'V': return "V";
+    default: return nullptr;
+  }
+}
+
+void Note(const std::string& event) {
+  web::NoteScriptLine((std::to_string(web::framesRun) + " " + event).c_str());
+}
+
+// The cursor's place goes into the script where it matters: before a
+// button and before a frame.
+void NoteCursor() {
+  if (cursor.x == scriptCursor.x && cursor.y == scriptCursor.y) return;
+  scriptCursor = cursor;
+  Note("move " + std::to_string(cursor.x) + " " + std::to_string(cursor.y));
+}
+
+LPARAM ClientPointParam(POINT point) {
+  return static_cast<LPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(point.x)) |
+                             static_cast<uint32_t>(static_cast<uint16_t>(point.y)) << 16);
+}
+
+int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
+// A canvas position as the window procedure sees it: client pixels of the
+// main window; in full screen the picture's letterbox maps it onto the
+// 320 x 240 display the game believes in, clamped to the picture's edges.
+POINT ClientPoint(const web::PageEvent& event, HWND main) {
+  double width = event.shownWidth > 0 ? event.shownWidth : 1, height = event.shownHeight > 0 ? event.shownHeight : 1;
+  if (web::ShowsFullScreen()) {
+    double fitted = width * kPictureHeight > height * kPictureWidth ? height * kPictureWidth / kPictureHeight : width;
+    double left = (width - fitted) / 2, top = (height - fitted * kPictureHeight / kPictureWidth) / 2;
+    int x = static_cast<int>((event.x - left) * kPictureWidth / fitted);
+    int y = static_cast<int>((event.y - top) * kPictureWidth / fitted);
+    return POINT{Clamp(x, 0, kPictureWidth - 1), Clamp(y, 0, kPictureHeight - 1)};
+  }
+  int clientWidth = wm::ClientWidth(main), clientHeight = wm::ClientHeight(main);
+  return POINT{static_cast<LONG>(event.x * clientWidth / width), static_cast<LONG>(event.y * clientHeight / height)};
+}
+
+void Activate(HWND main, bool active) {
+  if (web::pageFocused == active) return;
+  web::pageFocused = active;
+  if (!main) return;
+  Note(active ? "activate" : "deactivate");
+  wm::SetApplicationActive(active);
+}
+
+// Takes one page event in; true when it posted a message.
+bool Handle(const web::PageEvent& event) {
+  HWND main = wm::MainWindow();
+  switch (event.kind) {
+    case web::PageEventKind::MouseMove:
+      if (main) cursor = ClientPoint(event, main);
+      return false;
+    case web::PageEventKind::MouseDown:
+    case web::PageEventKind::MouseUp: {
+      if (!main || (event.code != 0 && event.code != 2)) return false;
+      bool down = event.kind == web::PageEventKind::MouseDown;
+      bool left = event.code == 0;
+      cursor = ClientPoint(event, main);
+      NoteCursor();
+      UINT message = left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+      Note(std::string(left ? "l" : "r") + (down ? "down" : "up"));
+      wm::Post(main, message, down ? (left ? MK_LBUTTON : MK_RBUTTON) : 0, ClientPointParam(cursor));
+      return true;
+    }
+    case web::PageEventKind::KeyDown:
+    case web::PageEventKind::KeyUp: {
+      if (!main) return false;
+      WPARAM key = static_cast<WPARAM>(event.code);
+      int code = wm::KeyScanCode(key);
+      bool release = event.kind == web::PageEventKind::KeyUp;
+      bool wasDown = code && (web::keyboardState[code] & 0x80);
+      if (code) web::keyboardState[code] = release ? 0 : 0x80;
+      if (const char* name = ScriptKeyName(key)) {
+        Note(std::string(release ? "keyup " : event.repeat ? "keyrepeat " : "keydown ") + name);
+      }
+      wm::Post(main, release ? WM_KEYUP : WM_KEYDOWN, key, wm::KeyMessageParam(key, wasDown || event.repeat, release));
+      return true;
+    }
+    case web::PageEventKind::Blur:
+      Activate(main, false);
+      return false;
+    case web::PageEventKind::Focus:
+      Activate(main, true);
+      return false;
+    case web::PageEventKind::MouseLeave:
+    case web::PageEventKind::None:
+      break;
+  }
+  return false;
+}
+
+void ShowMainWindow(HWND window) {
+  if (window != wm::MainWindow() || web::ShowsFullScreen()) return;
+  int width = wm::ClientWidth(window), height = wm::ClientHeight(window);
+  web::SizeCanvas(kPictureWidth, kPictureHeight, width > 0 ? width : 1, height > 0 ? height : 1);
+}
+
+}  // namespace
+
+namespace backend {
+
+void WindowCreated(HWND window) { ShowMainWindow(window); }
+void WindowChanged(HWND window) { ShowMainWindow(window); }
+void WindowDestroyed(HWND) {}
+
+void BeforePeek() {}
+
+// The page's events become messages. With none and the application
+// active, the game runs a frame now; inactive, the browser has its turn
+// until the page has an event.
+void PumpEvents() {
+  bool posted = false;
+  for (web::PageEvent event = web::NextPageEvent(); event.kind != web::PageEventKind::None;
+       event = web::NextPageEvent()) {
+    posted = Handle(event) || posted;
+  }
+  if (posted || wm::QuitPending()) return;
+  if (!wm::ApplicationActive()) {
+    web::WaitForPageEvent(100);
+    return;
+  }
+  NoteCursor();
+  web::currentFrame = web::framesRun++;
+  web::currentFrameStart = web::Now();
+}
+
+// The cursor's client pixel put at the client origin, in full screen too.
+bool CursorScreenPosition(POINT* point) {
+  HWND main = wm::MainWindow();
+  POINT origin = main ? wm::ClientOrigin(main) : POINT{0, 0};
+  *point = POINT{origin.x + cursor.x, origin.y + cursor.y};
+  return true;
+}
+
+// Hidden over the canvas while the game draws its own.
+void SetSystemCursorVisible(bool visible) { web::ShowPointer(visible); }
+
+// The page has no box to show: the message is its line under the canvas,
+// as the desktop writes it where it has no box ("TITLE: TEXT", or the text).
+void ShowMessageBox(const char* text, const char* caption) {
+  std::string message = ShiftJisToUtf8(text ? text : "");
+  std::string title = caption ? ShiftJisToUtf8(caption) : "";
+  std::string line = title.empty() ? message : title + ": " + message;
+  web::ShowPageLine(line.c_str());
+  web::messageShown = true;
+}
+
+void Wait(DWORD milliseconds) { emscripten_sleep(milliseconds); }
+
+uint32_t CalendarTime() {
+  auto seconds = static_cast<uint32_t>(std::time(nullptr));
+  web::NoteScriptLine(("seed " + std::to_string(seconds)).c_str());
+  return seconds;
+}
+
+RECT DesktopRect() {
+  int width = 0, height = 0;
+  web::ScreenSize(&width, &height);
+  if (width <= 0 || height <= 0) return RECT{0, 0, 640, 480};
+  return RECT{0, 0, width, height};
+}
+
+}  // namespace backend
