@@ -4,11 +4,28 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/sdl_audio.h"
+
+// SDL 2's PulseAudio driver asks the server for a buffer of exactly one mixer
+// block, while its thread holds the next block, mixed ahead, of its own: with
+// blocks of 1024 frames a stall of that thread of 8 ms underran the server,
+// and a sound waited up to 23 ms for the block it starts in. On that driver
+// the blocks are small and the server's buffer is set apart, through
+// PULSE_LATENCY_MSEC: sounds start within 5.8 ms of their calls, are heard 40
+// to 46 ms after them (no later than with 1024 frames), and the stream
+// outlives stalls of 20 ms. Other drivers size their device's buffer from the
+// block (ALSA's is two blocks), so there it stays at 1024 frames.
+constexpr int kPulseAudioBlockFrames = 256;
+constexpr const char* kPulseAudioLatencyMs = "40";
+constexpr int kBlockFrames = 1024;
+
+void PrepareSdlSound() { setenv("PULSE_LATENCY_MSEC", kPulseAudioLatencyMs, 0); }
 
 namespace audio_device {
 namespace {
@@ -45,7 +62,9 @@ bool Open() {
     return true;
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  const char* driver = SDL_GetCurrentAudioDriver();
+  bool pulseAudio = driver && SDL_strcmp(driver, "pulseaudio") == 0;
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, pulseAudio ? kPulseAudioBlockFrames : kBlockFrames) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/resources.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_start.h"
@@ -182,6 +183,7 @@ bool StartSdlBackend() {
   // reads these from the environment; one set by the user stays.
   setenv("SDL_VIDEO_X11_WMCLASS", ZORBENA_APP_ID, 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", ZORBENA_APP_ID, 0);
+  PrepareSdlSound();
   // The first click on an unfocused window is a click too, as on Windows.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // No capture while a button is held: a release outside the window is not
