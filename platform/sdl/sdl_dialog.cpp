@@ -105,12 +105,7 @@ void Handle(DialogState& dialog, const DialogWindow& shown, const SDL_Event& eve
 
 namespace backend {
 
-DialogBaseUnits DialogUnitsFor(const DialogTemplate& source) {
-  fontengine::Face* face = dialogs::OpenDialogFace(source);
-  DialogBaseUnits units = dialogs::MeasureBaseUnits(face);
-  fontengine::CloseFace(face);
-  return units;
-}
+DialogBaseUnits DialogUnitsFor(const DialogTemplate& source) { return dialogs::TemplateBaseUnits(source); }
 
 bool RunModalDialog(DialogState& dialog) {
   DialogWindow shown;

@@ -54,12 +54,7 @@ void Handle(DialogState& dialog, const web::PageEvent& event) {
 
 namespace backend {
 
-DialogBaseUnits DialogUnitsFor(const DialogTemplate& source) {
-  fontengine::Face* face = dialogs::OpenDialogFace(source);
-  DialogBaseUnits units = dialogs::MeasureBaseUnits(face);
-  fontengine::CloseFace(face);
-  return units;
-}
+DialogBaseUnits DialogUnitsFor(const DialogTemplate& source) { return dialogs::TemplateBaseUnits(source); }
 
 bool RunModalDialog(DialogState& dialog) {
   fontengine::Face* face = dialogs::OpenDialogFace(*dialog.source);

@@ -162,6 +162,13 @@ DialogBaseUnits MeasureBaseUnits(fontengine::Face* face) {
   return DialogBaseUnits{average > 0 ? average : 1, fontengine::CellHeight(face)};
 }
 
+DialogBaseUnits TemplateBaseUnits(const DialogTemplate& source) {
+  fontengine::Face* face = OpenDialogFace(source);
+  DialogBaseUnits units = MeasureBaseUnits(face);
+  fontengine::CloseFace(face);
+  return units;
+}
+
 void PaintDialog(const DialogState& dialog, const Surface& target, fontengine::Face* face) {
   Fill(target, 0, 0, target.width, target.height, kFace);
   for (int i = 0; i < static_cast<int>(dialog.controls.size()); ++i) {
