@@ -30,6 +30,11 @@
 #   screen WxH  full screen on a display of that size: the picture 4:3,
 #               centred, black bars, each game pixel the same size, and the
 #               pointer reaching the game where the letterbox maps it
+#   record      a game recorded with --record through the title, three
+#               throws of different powers, X, F2/F1 and a focus change:
+#               its replay's last frame is the window's resting picture and
+#               shows the same heads-up line; --play shows it again and ends
+#               with it
 # The programs find the game's data themselves (zorbena(6), FILES).
 set -euo pipefail
 
@@ -201,6 +206,7 @@ give_focus() {
 
 # --- the game ---------------------------------------------------------------
 
+# Arguments go to the game.
 start_game() {
   audio="$work/audio.raw"
   # Under the sanitizers the leak check stays off for the game alone: the
@@ -208,7 +214,7 @@ start_game() {
   # process (some from modules already unloaded, so no suppression can name
   # them); the game's own code is leak-checked by the headless tests.
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" >"$work/game.log" 2>&1 &
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" "$@" >"$work/game.log" 2>&1 &
   game_pid=$!
   dialog=$(wait_window "画面モードを選んで下さい")
   geometry "$dialog"
@@ -915,6 +921,80 @@ scenario_screen() {
   end_game escape
 }
 
+# The heads-up line of a trace's last frame: "最大飛距離 44m 残りレンガ 7個".
+last_heads_up() { grep '^text 8 8 ffffffff 1 ' "$1" | tail -n1 | sed 's/^text 8 8 ffffffff 1 "\(.*\)"$/\1/'; }
+
+# Each row: how long the left button is held for a throw (seconds), then
+# what comes after it before the picture must hold still: a key to the game
+# ("key X"), another window taking the focus while the brick flies and
+# giving it back ("focus"), or nothing ("-").
+record_table=("0.3 -" "0.7 key X" "0.5 focus")
+
+# A game played for real, recorded, and its recording replayed and played.
+# Real timing decides every frame here; the recording has to catch it.
+scenario_record() {
+  start_xvfb 1280x720
+  local recording="$work/recorded.replay"
+  start_game --record "$recording"
+  seed_from=$(date +%s)
+  xdotool key Return
+  take_main_window
+  start_decoy
+  xdotool mousemove --window "$main" $title_x $title_y
+  # The prompt comes at frame 102; the round 52 frames after the click.
+  sleep 2.5
+  click
+  sleep 1.5
+  mode_key F2 "320 x 240"
+  mode_key F1 "640 x 480"
+  local entry seconds after
+  for entry in "${record_table[@]}"; do
+    read -r seconds after <<<"$entry"
+    xdotool mousemove --window "$main" $aim_x $aim_y
+    throw_brick "$seconds"
+    case $after in
+      # Held across frames: the round reads X from the keyboard state.
+      key*)
+        sleep 0.5
+        xdotool keydown "${after#key }"
+        sleep 0.15
+        xdotool keyup "${after#key }"
+        ;;
+      focus)
+        sleep 0.3
+        give_focus "$decoy" || fail "the decoy never had the focus"
+        sleep 1
+        give_focus "$main" || fail "the game never had the focus back"
+        ;;
+    esac
+    "$probe" wait-still "$main" 1500 120000 "$work/still.png" || fail "the picture never held still"
+  done
+  "$probe" grab "$main" "$work/rest-shot.png" || fail "cannot grab the window"
+  xdotool key Escape
+  expect_exit 0
+  local frames
+  frames=$(sed -n 's/^frames *\([0-9]*\) *$/\1/p' "$recording")
+  step "recorded $frames frames, $(grep -c '^[0-9]' "$recording") events"
+  render "$recording" "$work/replayed"
+  local last
+  last=$(frame_png "$work/replayed" $((frames - 1)))
+  "$probe" match "$work/rest-shot.png" "$last" >/dev/null ||
+    fail "the window's resting picture is not the replay's last frame $last"
+  local heads_up
+  heads_up=$(last_heads_up "$work/replayed.trace")
+  [[ "$heads_up" =~ ^最大飛距離\ [1-9][0-9]*m\ 残りレンガ\ 9個$ ]] || fail "the replay's heads-up line is \"$heads_up\""
+  step "the replay's last frame is the window's resting picture, heads-up \"$heads_up\""
+  # The recording in a window of its own, the dialog answered as it was: it
+  # shows the resting picture and ends by itself.
+  "$game" --play "$recording" >"$work/game.log" 2>&1 &
+  game_pid=$!
+  main=$(wait_window " - ゾルベナ - ")
+  "$probe" wait-match "$main" 120000 "$work/played.png" "$last" >/dev/null ||
+    fail "--play never showed the resting picture"
+  expect_exit 0
+  step "--play showed the resting picture and ended with the recording"
+}
+
 # The title of a game started from anywhere, its window classed as CLASS.
 scenario_title() {
   start_xvfb 1280x720
@@ -940,6 +1020,7 @@ case $scenario in
   desktop) wm=$5 scenario_desktop "$6" ;;
   endings) wm=$5 scenario_endings ;;
   screen) scenario_screen "$5" ;;
+  record) scenario_record ;;
   *) fail "unknown scenario" ;;
 esac
 step "passed"
