@@ -26,15 +26,17 @@ const char kHelp[] =
     "A small brick-throwing arcade game; it starts with the screen-mode dialog.\n"
     "\n"
     "  --data DIR     Read the game's data (res/) from DIR.\n"
-    "  --record FILE  Record the game as a replay script in FILE, for zorbena-replay\n"
-    "                 and --play (the file is kept up to date about once a second).\n"
-    "  --play FILE    Show the recording (or replay script) FILE in a window; Esc ends it.\n"
+    "  --record FILE  Record the game into FILE, a replay script for zorbena-replay.\n"
+    "  --play FILE    Show the recording FILE in a window; Esc ends it.\n"
     "  --help         Show the options and exit.\n"
     "  --version      Show the version and exit.\n"
     "\n"
     "Without --data the data is read from $ZORBENA_DATA, else from the first that\n"
     "holds res/ of: the executable's folder, share/zorbena of its install prefix,\n"
-    "zorbena/ in $XDG_DATA_HOME and in $XDG_DATA_DIRS. See zorbena(6).\n";
+    "zorbena/ in $XDG_DATA_HOME and in $XDG_DATA_DIRS. See zorbena(6).\n"
+    "\n"
+    "A recording is written as the game goes, about once a second; one can be\n"
+    "replayed exactly with zorbena-replay FILE or shown with zorbena --play FILE.\n";
 
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "zorbena: %s (see zorbena --help)\n", message.c_str());
@@ -60,25 +62,9 @@ int Play(const replay::Script& script) {
   return exitCode;
 }
 
-// The game as the player plays it; a recording that could not be written
-// in full makes the exit status 1.
-int PlayTheGame(const std::optional<std::string>& recordingPath) {
-  std::string problem;
-  if (recordingPath &&
-      !script_recorder::Start(*recordingPath, "recorded by zorbena " ZORBENA_VERSION, replay::kLargestScript,
-                              &problem)) {
-    std::fprintf(stderr, "zorbena: %s\n", problem.c_str());
-    return 2;
-  }
+int PlayTheGame() {
   char commandLine[] = "";
-  int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOW);
-  std::string note;
-  if (!script_recorder::Finish(&problem, &note)) {
-    std::fprintf(stderr, "zorbena: the recording is incomplete: %s\n", problem.c_str());
-    if (exitCode == 0) exitCode = 1;
-  }
-  if (!note.empty()) std::fprintf(stderr, "zorbena: %s\n", note.c_str());
-  return exitCode;
+  return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOW);
 }
 
 }  // namespace
@@ -139,9 +125,26 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (!StartSdlBackend()) return 1;
-  SetModuleResources(&GameResources());
-  int exitCode = playPath ? Play(script) : PlayTheGame(recordingPath);
-  StopSdlBackend();
+  // The recording's file is made first, so that a path that cannot take it
+  // is told at once, display or not.
+  std::string problem;
+  if (recordingPath &&
+      !script_recorder::Start(*recordingPath, "recorded by zorbena " ZORBENA_VERSION, replay::kLargestScript,
+                              &problem)) {
+    std::fprintf(stderr, "zorbena: %s\n", problem.c_str());
+    return 2;
+  }
+  int exitCode = 1;
+  if (StartSdlBackend()) {
+    SetModuleResources(&GameResources());
+    exitCode = playPath ? Play(script) : PlayTheGame();
+    StopSdlBackend();
+  }
+  std::string note;
+  if (!script_recorder::Finish(&problem, &note)) {
+    std::fprintf(stderr, "zorbena: the recording is incomplete: %s\n", problem.c_str());
+    if (exitCode == 0) exitCode = 1;
+  }
+  if (!note.empty()) std::fprintf(stderr, "zorbena: %s\n", note.c_str());
   return exitCode;
 }
