@@ -129,8 +129,7 @@ int main(int argc, char** argv) {
   // is told at once, display or not.
   std::string problem;
   if (recordingPath &&
-      !script_recorder::Start(*recordingPath, "recorded by zorbena " ZORBENA_VERSION, replay::kLargestScript,
-                              &problem)) {
+      !script_recorder::Start(*recordingPath, {"recorded by zorbena " ZORBENA_VERSION, replay::kLargestScript}, &problem)) {
     std::fprintf(stderr, "zorbena: %s\n", problem.c_str());
     return 2;
   }

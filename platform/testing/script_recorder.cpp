@@ -14,7 +14,6 @@ namespace script_recorder {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kFlushInterval = std::chrono::seconds(1);
 constexpr int kModeExit = -1;
 
 struct State {
@@ -24,6 +23,7 @@ struct State {
   std::string pending;  // whole event lines not yet written
   size_t written = 0;   // bytes in the file, the header's included
   size_t largestFile = 0;
+  Clock::duration flushInterval{};
   bool full = false;    // the file reached largestFile: the recording ended
   Clock::time_point lastFlush;
   uint32_t seed = 1;
@@ -87,7 +87,7 @@ void Flush() {
 }
 
 void FlushWhenDue() {
-  if (Clock::now() - recording->lastFlush >= kFlushInterval) Flush();
+  if (Clock::now() - recording->lastFlush >= recording->flushInterval) Flush();
 }
 
 bool Listening() { return recording && !recording->closed && !recording->full; }
@@ -110,7 +110,7 @@ void KeyEvent(const char* word, const script_keys::Key& key) { Event(std::string
 
 }  // namespace
 
-bool Start(const std::string& path, const std::string& comment, size_t largestFile, std::string* problem) {
+bool Start(const std::string& path, const Options& options, std::string* problem) {
   int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (file < 0) {
     *problem = "cannot create " + path + ": " + std::strerror(errno);
@@ -120,8 +120,9 @@ bool Start(const std::string& path, const std::string& comment, size_t largestFi
   recording = new State;
   recording->file = file;
   recording->path = path;
-  recording->largestFile = largestFile;
-  recording->pending = "# " + comment + '\n';
+  recording->largestFile = options.largestFile;
+  recording->flushInterval = std::chrono::milliseconds(options.flushInterval);
+  recording->pending = "# " + options.comment + '\n';
   recording->lastFlush = Clock::now();
   if (!WriteAt(Header(), -1)) {
     *problem = recording->failure;

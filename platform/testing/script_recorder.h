@@ -15,12 +15,18 @@
 
 namespace script_recorder {
 
-// Creates (or empties) the file at `path` and starts recording into it;
-// `comment` is written as a comment after the header. The file stays within
-// `largestFile` bytes, the most a script may have: the recording ends with
-// the last frame that fits (Finish tells). False, with the reason in
-// `problem`, when the file cannot be created.
-bool Start(const std::string& path, const std::string& comment, size_t largestFile, std::string* problem);
+struct Options {
+  std::string comment;  // written as a comment after the header
+  // The most a script may have: the recording ends with the last frame
+  // that fits (Finish tells).
+  size_t largestFile;
+  // How often the file is brought up to date, in milliseconds.
+  int flushInterval = 1000;
+};
+
+// Creates (or empties) the file at `path` and starts recording into it.
+// False, with the reason in `problem`, when the file cannot be created.
+bool Start(const std::string& path, const Options& options, std::string* problem);
 // Writes what is left and the final header and closes the file. False, with
 // the reason, when some of the recording could not be written; `note` says
 // where a recording that reached its largest size ended (else empty).
