@@ -176,12 +176,20 @@ void CursorRead(int32_t clientX, int32_t clientY) {
 }
 
 // The state polled must be the one the script's key events left; where the
-// backend's state ran ahead of its messages, the script catches up here.
+// backend's state ran ahead of its messages (a key held down since before
+// the window was there), the script catches up here. A key going down in a
+// script also sends its key-down message: for Esc, F1 and F2, whose
+// messages the game acts on and whose state it never reads, catching up
+// would do what the player did not, so only their release is caught up.
+bool ActsOnKeyDownMessage(const script_keys::Key& key) {
+  return key.virtualKey == VK_ESCAPE || key.virtualKey == VK_F1 || key.virtualKey == VK_F2;
+}
+
 void KeyboardRead(const uint8_t keys[256]) {
   if (!Listening()) return;
   for (const script_keys::Key& key : script_keys::All()) {
     bool down = (keys[key.keyCode] & 0x80) != 0;
-    if (down == recording->held[key.keyCode]) continue;
+    if (down == recording->held[key.keyCode] || (down && ActsOnKeyDownMessage(key))) continue;
     recording->held[key.keyCode] = down;
     KeyEvent(down ? "keydown" : "keyup", key);
   }

@@ -66,6 +66,8 @@ TEST(ScriptRecorder, EachReportBecomesItsEvent) {
   const uint8_t none[256] = {};
   uint8_t xHeld[256] = {};
   xHeld[0x2D] = 0x80;
+  uint8_t f1Held[256] = {};
+  f1Held[0x3B] = 0x80;
   const ReportCase cases[] = {
       {"nothing", [] {}, ""},
       {"the cursor when it moves", [] { script_recorder::CursorRead(0, 0); Frames(1); script_recorder::CursorRead(-3, 500);
@@ -81,6 +83,10 @@ TEST(ScriptRecorder, EachReportBecomesItsEvent) {
        [&] { script_recorder::KeyboardRead(xHeld); script_recorder::KeyboardRead(xHeld); Frames(1);
          script_recorder::KeyboardRead(none); },
        "0 keydown X\n1 keyup X\n"},
+      {"but a mode key is never pressed for the player, only released",
+       [&] { script_recorder::KeyboardRead(f1Held); script_recorder::KeyDown(VK_F1, false);
+         script_recorder::KeyboardRead(f1Held); script_recorder::KeyboardRead(none); },
+       "0 keydown F1\n0 keyup F1\n"},
       {"buttons", [] { script_recorder::Button(true, true); script_recorder::Button(true, false);
          script_recorder::Button(false, true); script_recorder::Button(false, false); },
        "0 ldown\n0 lup\n0 rdown\n0 rup\n"},
