@@ -90,7 +90,8 @@ bool Feeder::Apply(const Event& event) {
     case EventKind::KeyDown: {
       bool wasDown = keys[event.key->keyCode] & 0x80;
       keys[event.key->keyCode] = 0x80;
-      wm::Post(mainWindow, WM_KEYDOWN, event.key->virtualKey, wm::KeyMessageParam(event.key->virtualKey, wasDown, false));
+      wm::Post(mainWindow, WM_KEYDOWN, event.key->virtualKey,
+               wm::KeyMessageParam(event.key->virtualKey, wasDown, false));
       return true;
     }
     case EventKind::KeyUp:

@@ -15,8 +15,8 @@ namespace replay {
 
 // What a script's events set besides the messages they post.
 struct ScriptedWorld {
-  POINT* cursorClient;      // in pixels of the main window's client area
-  uint8_t* keyboardState;   // 256 bytes by DirectInput code, 0x80 held
+  POINT* cursorClient;     // in pixels of the main window's client area
+  uint8_t* keyboardState;  // 256 bytes by DirectInput code, 0x80 held
   std::function<void()> deviceLost;
   // An activation is about to be sent: a lost device turns resettable.
   std::function<void()> activating;

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
         std::printf("zorbena %s\n", ZORBENA_VERSION);
         return 0;
       case ':':
-        return Refuse(std::string(argv[index]) + (std::string(argv[index]) == "--data" ? " needs a folder" : " needs a file"));
+        return Refuse(std::string(argv[index]) + (optopt == kData ? " needs a folder" : " needs a file"));
       default:
         return Refuse("unknown option " + std::string(argv[index]));
     }
@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
   // is told at once, display or not.
   std::string problem;
   if (recordingPath &&
-      !script_recorder::Start(*recordingPath, {"recorded by zorbena " ZORBENA_VERSION, replay::kLargestScript}, &problem)) {
+      !script_recorder::Start(*recordingPath, {"recorded by zorbena " ZORBENA_VERSION, replay::kLargestScript},
+                              &problem)) {
     std::fprintf(stderr, "zorbena: %s\n", problem.c_str());
     return 2;
   }

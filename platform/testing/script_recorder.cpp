@@ -24,7 +24,7 @@ struct State {
   size_t written = 0;   // bytes in the file, the header's included
   size_t largestFile = 0;
   Clock::duration flushInterval{};
-  bool full = false;    // the file reached largestFile: the recording ended
+  bool full = false;  // the file reached largestFile: the recording ended
   Clock::time_point lastFlush;
   uint32_t seed = 1;
   int mode = kModeExit;

@@ -70,32 +70,73 @@ TEST(ScriptRecorder, EachReportBecomesItsEvent) {
   f1Held[0x3B] = 0x80;
   const ReportCase cases[] = {
       {"nothing", [] {}, ""},
-      {"the cursor when it moves", [] { script_recorder::CursorRead(0, 0); Frames(1); script_recorder::CursorRead(-3, 500);
-         script_recorder::CursorRead(-3, 500); Frames(1); script_recorder::CursorRead(7, 8); },
+      {"the cursor when it moves",
+       [] {
+         script_recorder::CursorRead(0, 0);
+         Frames(1);
+         script_recorder::CursorRead(-3, 500);
+         script_recorder::CursorRead(-3, 500);
+         Frames(1);
+         script_recorder::CursorRead(7, 8);
+       },
        "1 move -3 500\n2 move 7 8\n"},
       {"keys: down, repeat, up; keys scripts cannot name are left out",
-       [] { script_recorder::KeyDown(VK_F1, false); script_recorder::KeyDown(VK_F1, true);
-         script_recorder::KeyDown('A', false); Frames(2); script_recorder::KeyUp(VK_F1); script_recorder::KeyUp(VK_F1); },
+       [] {
+         script_recorder::KeyDown(VK_F1, false);
+         script_recorder::KeyDown(VK_F1, true);
+         script_recorder::KeyDown('A', false);
+         Frames(2);
+         script_recorder::KeyUp(VK_F1);
+         script_recorder::KeyUp(VK_F1);
+       },
        "0 keydown F1\n0 keyrepeat F1\n2 keyup F1\n"},
-      {"a repeat of a key the script does not hold goes down",
-       [] { script_recorder::KeyDown(VK_ESCAPE, true); }, "0 keydown Escape\n"},
+      {"a repeat of a key the script does not hold goes down", [] { script_recorder::KeyDown(VK_ESCAPE, true); },
+       "0 keydown Escape\n"},
       {"the polled state catches up with the script",
-       [&] { script_recorder::KeyboardRead(xHeld); script_recorder::KeyboardRead(xHeld); Frames(1);
-         script_recorder::KeyboardRead(none); },
+       [&] {
+         script_recorder::KeyboardRead(xHeld);
+         script_recorder::KeyboardRead(xHeld);
+         Frames(1);
+         script_recorder::KeyboardRead(none);
+       },
        "0 keydown X\n1 keyup X\n"},
       {"but a mode key is never pressed for the player, only released",
-       [&] { script_recorder::KeyboardRead(f1Held); script_recorder::KeyDown(VK_F1, false);
-         script_recorder::KeyboardRead(f1Held); script_recorder::KeyboardRead(none); },
+       [&] {
+         script_recorder::KeyboardRead(f1Held);
+         script_recorder::KeyDown(VK_F1, false);
+         script_recorder::KeyboardRead(f1Held);
+         script_recorder::KeyboardRead(none);
+       },
        "0 keydown F1\n0 keyup F1\n"},
-      {"buttons", [] { script_recorder::Button(true, true); script_recorder::Button(true, false);
-         script_recorder::Button(false, true); script_recorder::Button(false, false); },
+      {"buttons",
+       [] {
+         script_recorder::Button(true, true);
+         script_recorder::Button(true, false);
+         script_recorder::Button(false, true);
+         script_recorder::Button(false, false);
+       },
        "0 ldown\n0 lup\n0 rdown\n0 rup\n"},
-      {"activation when it changes", [] { script_recorder::Activation(true); script_recorder::Activation(false);
-         script_recorder::Activation(false); script_recorder::Activation(true); },
+      {"activation when it changes",
+       [] {
+         script_recorder::Activation(true);
+         script_recorder::Activation(false);
+         script_recorder::Activation(false);
+         script_recorder::Activation(true);
+       },
        "0 deactivate\n0 activate\n"},
-      {"device loss", [] { Frames(3); script_recorder::DeviceLost(); }, "3 devicelost\n"},
+      {"device loss",
+       [] {
+         Frames(3);
+         script_recorder::DeviceLost();
+       },
+       "3 devicelost\n"},
       {"nothing after the close, not even frames",
-       [] { Frames(1); script_recorder::Closed(); script_recorder::Button(true, true); Frames(5); },
+       [] {
+         Frames(1);
+         script_recorder::Closed();
+         script_recorder::Button(true, true);
+         Frames(5);
+       },
        "1 close\n"},
   };
   for (const ReportCase& c : cases) {
@@ -103,8 +144,8 @@ TEST(ScriptRecorder, EachReportBecomesItsEvent) {
     EXPECT_EQ(recorded.events, c.events) << c.name;
     replay::Script script;
     replay::ScriptError error;
-    EXPECT_TRUE(replay::ParseScript(recorded.whole, &script, &error)) << c.name << ": line " << error.line << ": "
-                                                                       << error.message;
+    EXPECT_TRUE(replay::ParseScript(recorded.whole, &script, &error))
+        << c.name << ": line " << error.line << ": " << error.message;
   }
 }
 
