@@ -924,57 +924,70 @@ scenario_screen() {
 # The heads-up line of a trace's last frame: "最大飛距離 44m 残りレンガ 7個".
 last_heads_up() { grep '^text 8 8 ffffffff 1 ' "$1" | tail -n1 | sed 's/^text 8 8 ffffffff 1 "\(.*\)"$/\1/'; }
 
-# Each row: how long the left button is held for a throw (seconds), then
-# what comes after it before the picture must hold still: a key to the game
-# ("key X"), another window taking the focus while the brick flies and
-# giving it back ("focus"), or nothing ("-").
-record_table=("0.3 -" "0.7 key X" "0.5 focus")
+# The recorded game, one step a row: a mode key and the size the window
+# takes ("full": the screen's), a throw held that many seconds, another
+# window taking the focus for a second (from full screen the device is lost
+# and reset), X held across frames (the round reads it from the keyboard
+# state), the picture holding still.
+record_table=("key F1 full" "throw 0.3" "focus" "key F2 640x480" "throw 0.7" "still" "hold X" "throw 0.5" "focus")
 
 # A game played for real, recorded, and its recording replayed and played.
 # Real timing decides every frame here; the recording has to catch it.
 scenario_record() {
   start_xvfb 1280x720
+  start_wm small
+  start_decoy
   local recording="$work/recorded.replay"
   start_game --record "$recording"
   seed_from=$(date +%s)
   xdotool key Return
   take_main_window
-  start_decoy
   xdotool mousemove --window "$main" $title_x $title_y
   # The prompt comes at frame 102; the round 52 frames after the click.
   sleep 2.5
   click
   sleep 1.5
-  mode_key F2 "320 x 240"
-  mode_key F1 "640 x 480"
-  local entry seconds after
+  local entry action value size
   for entry in "${record_table[@]}"; do
-    read -r seconds after <<<"$entry"
-    xdotool mousemove --window "$main" $aim_x $aim_y
-    throw_brick "$seconds"
-    case $after in
-      # Held across frames: the round reads X from the keyboard state.
-      key*)
-        sleep 0.5
-        xdotool keydown "${after#key }"
-        sleep 0.15
-        xdotool keyup "${after#key }"
+    read -r action value size <<<"$entry"
+    case $action in
+      key)
+        [ "$size" = full ] && size=$(full_screen_size) || size=${size/x/ x }
+        mode_key "$value" "$size"
+        ;;
+      throw)
+        xdotool mousemove --window "$main" $aim_x $aim_y
+        throw_brick "$value"
+        sleep 0.3
         ;;
       focus)
-        sleep 0.3
         give_focus "$decoy" || fail "the decoy never had the focus"
         sleep 1
         give_focus "$main" || fail "the game never had the focus back"
+        "$probe" wait-still "$main" 1500 120000 "$work/still.png" || fail "the picture never held still"
+        ;;
+      still) "$probe" wait-still "$main" 1500 120000 "$work/still.png" || fail "the picture never held still" ;;
+      hold)
+        xdotool keydown "$value"
+        sleep 0.15
+        xdotool keyup "$value"
+        sleep 0.5
         ;;
     esac
-    "$probe" wait-still "$main" 1500 120000 "$work/still.png" || fail "the picture never held still"
   done
   "$probe" grab "$main" "$work/rest-shot.png" || fail "cannot grab the window"
   xdotool key Escape
   expect_exit 0
   local frames
   frames=$(sed -n 's/^frames *\([0-9]*\) *$/\1/p' "$recording")
-  step "recorded $frames frames, $(grep -c '^[0-9]' "$recording") events"
+  local kinds
+  kinds=$(awk '/^[0-9]/ { n[$2 ($2 ~ /^key/ ? " " $3 : "")]++ } END { for (w in n) printf "%s: %d, ", w, n[w] }' "$recording")
+  step "recorded $frames frames; $kinds"
+  local wanted
+  for wanted in "deactivate" "activate" "keydown F1" "keydown F2" "keydown X" "keydown Escape"; do
+    grep -q "^[0-9]* $wanted\$" "$recording" || fail "the recording has no $wanted"
+  done
+  [ "$(grep -c '^[0-9]* ldown$' "$recording")" -eq 4 ] || fail "the recording has not the four clicks"
   render "$recording" "$work/replayed"
   local last
   last=$(frame_png "$work/replayed" $((frames - 1)))
