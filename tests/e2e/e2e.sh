@@ -206,8 +206,8 @@ give_focus() {
 
 # --- the game ---------------------------------------------------------------
 
-# Arguments go to the game.
-start_game() {
+# Starts the game with these arguments, its sound into $audio.
+launch_game() {
   audio="$work/audio.raw"
   # Under the sanitizers the leak check stays off for the game alone: the
   # X11, D-Bus and Mesa libraries that SDL loads keep memory to the end of the
@@ -216,6 +216,11 @@ start_game() {
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" "$@" >"$work/game.log" 2>&1 &
   game_pid=$!
+}
+
+# Arguments go to the game.
+start_game() {
+  launch_game "$@"
   dialog=$(wait_window "画面モードを選んで下さい")
   geometry "$dialog"
   step "dialog $dialog, ${width}x${height}"
@@ -999,8 +1004,7 @@ scenario_record() {
   step "the replay's last frame is the window's resting picture, heads-up \"$heads_up\""
   # The recording in a window of its own, the dialog answered as it was: it
   # shows the resting picture and ends by itself.
-  "$game" --play "$recording" >"$work/game.log" 2>&1 &
-  game_pid=$!
+  launch_game --play "$recording"
   main=$(wait_window " - ゾルベナ - ")
   "$probe" wait-match "$main" 120000 "$work/played.png" "$last" >/dev/null ||
     fail "--play never showed the resting picture"
