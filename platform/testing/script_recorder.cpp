@@ -124,14 +124,16 @@ bool Start(const std::string& path, const Options& options, std::string* problem
   recording->flushInterval = std::chrono::milliseconds(options.flushInterval);
   recording->pending = "# " + options.comment + '\n';
   recording->lastFlush = Clock::now();
-  if (!WriteAt(Header(), -1)) {
+  // A file that cannot take its header again in place (a pipe) is refused
+  // with one that cannot be written at all.
+  if (WriteAt(Header(), -1)) Flush();
+  if (!recording->failure.empty()) {
     *problem = recording->failure;
     close(file);
     delete recording;
     recording = nullptr;
     return false;
   }
-  Flush();
   return true;
 }
 

@@ -25,7 +25,8 @@ struct Options {
 };
 
 // Creates (or empties) the file at `path` and starts recording into it.
-// False, with the reason in `problem`, when the file cannot be created.
+// False, with the reason in `problem`, when the file cannot be created or
+// cannot be written over in place (a pipe).
 bool Start(const std::string& path, const Options& options, std::string* problem);
 // Writes what is left and the final header and closes the file. False, with
 // the reason, when some of the recording could not be written; `note` says

@@ -170,11 +170,19 @@ TEST(ScriptRecorder, HeaderAtAFixedWidth) {
   EXPECT_EQ(script.frames, 12345);
 }
 
-TEST(ScriptRecorder, AFileThatCannotBeCreatedIsRefused) {
+TEST(ScriptRecorder, AFileThatCannotBeCreatedOrWrittenOverIsRefused) {
   std::string problem;
   EXPECT_FALSE(script_recorder::Start("/nonexistent-folder/game.replay", {"test", 1000}, &problem));
   EXPECT_EQ(problem, "cannot create /nonexistent-folder/game.replay: No such file or directory");
   EXPECT_FALSE(script_recorder::Recording());
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::string pipePath = "/proc/self/fd/" + std::to_string(ends[1]);
+  EXPECT_FALSE(script_recorder::Start(pipePath, {"test", 1000}, &problem));
+  EXPECT_EQ(problem, "cannot write " + pipePath + ": Illegal seek");
+  EXPECT_FALSE(script_recorder::Recording());
+  close(ends[0]);
+  close(ends[1]);
 }
 
 // At its largest size the recording ends before the frame whose event did
