@@ -952,7 +952,7 @@ scenario_record() {
   sleep 2.5
   click
   sleep 1.5
-  local entry action value size
+  local entry action value size frozen_shots=()
   for entry in "${record_table[@]}"; do
     read -r action value size <<<"$entry"
     case $action in
@@ -965,9 +965,15 @@ scenario_record() {
         throw_brick "$value"
         sleep 0.3
         ;;
+      # A window's picture held still without the focus must be one of the
+      # replay's frames too.
       focus)
         give_focus "$decoy" || fail "the decoy never had the focus"
         sleep 1
+        if has_size "$main" "640 x 480"; then
+          "$probe" grab "$main" "$work/frozen-${#frozen_shots[@]}.png" || fail "cannot grab the window"
+          frozen_shots+=("$work/frozen-${#frozen_shots[@]}.png")
+        fi
         give_focus "$main" || fail "the game never had the focus back"
         "$probe" wait-still "$main" 1500 120000 "$work/still.png" || fail "the picture never held still"
         ;;
@@ -998,6 +1004,20 @@ scenario_record() {
   last=$(frame_png "$work/replayed" $((frames - 1)))
   "$probe" match "$work/rest-shot.png" "$last" >/dev/null ||
     fail "the window's resting picture is not the replay's last frame $last"
+  # The window stopped on the frame before a deactivation of the recording.
+  local shot deactivated last_before frame
+  deactivated=$(sed -n 's/^\([0-9]*\) deactivate$/\1/p' "$recording")
+  for shot in "${frozen_shots[@]}"; do
+    "$probe" match "$shot" "$work/replayed"/frame-*.png >"$shot.frame" ||
+      fail "the picture frozen without the focus, $shot, is no frame of the replay"
+    last_before=""
+    for frame in $deactivated; do
+      grep -q "$(basename "$(frame_png "$work/replayed" $((frame - 1)))")" "$shot.frame" && last_before=$((frame - 1))
+    done
+    [ -n "$last_before" ] || fail "the picture frozen without the focus is not the frame before a deactivation"
+    step "the picture frozen without the focus is frame $last_before of the replay, the last before its deactivation"
+  done
+  [ ${#frozen_shots[@]} -gt 0 ] || fail "no picture was taken without the focus"
   local heads_up
   heads_up=$(last_heads_up "$work/replayed.trace")
   [[ "$heads_up" =~ ^最大飛距離\ [1-9][0-9]*m\ 残りレンガ\ 9個$ ]] || fail "the replay's heads-up line is \"$heads_up\""
