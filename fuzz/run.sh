@@ -2,14 +2,15 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for the given number of seconds
 # (default 60): the WAV loader seeded with the test corpus and the game's own
-# sounds, the BMP loader with its seed corpus and the game's atlas. New
-# inputs go to fuzz-build/corpus and fuzz-build/bmp_corpus, crashes to
-# fuzz-build/.
+# sounds, the BMP loader with its seed corpus and the game's atlas, the
+# replay script reader with a recording of a game and a script of every
+# event. New inputs go to fuzz-build/corpus, fuzz-build/bmp_corpus and
+# fuzz-build/script_corpus, crashes to fuzz-build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 out=fuzz-build
-mkdir -p "$out/corpus" "$out/bmp_corpus"
+mkdir -p "$out/corpus" "$out/bmp_corpus" "$out/script_corpus"
 
 flags=(-std=c++20 -g -O1 -Wall -Wextra -ffp-contract=off -I.
        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
@@ -17,7 +18,7 @@ flags=(-std=c++20 -g -O1 -Wall -Wextra -ffp-contract=off -I.
 
 sources=(
   fuzz/wav_fuzzer.cpp audio/sound.cpp
-  platform/sound/mmio.cpp platform/win32/data_folder.cpp platform/sound/dsound.cpp platform/testing/fault.cpp platform/testing/recorder.cpp platform/text/sjis.cpp
+  platform/sound/mmio.cpp platform/win32/data_folder.cpp platform/sound/dsound.cpp platform/testing/fault.cpp platform/testing/recorder.cpp platform/testing/script_recorder.cpp platform/testing/script_keys.cpp platform/text/sjis.cpp
   platform/headless/audio.cpp platform/headless/headless.cpp
 )
 clang++ "${flags[@]}" "${sources[@]}" -o "$out/wav_fuzzer"
@@ -27,11 +28,14 @@ clang++ "${flags[@]}" "${sources[@]}" -o "$out/wav_fuzzer"
 bmp_sources=(
   fuzz/bmp_fuzzer.cpp
   platform/d3d/d3dx9_texture.cpp platform/d3d/bmp_reader.cpp platform/win32/data_folder.cpp platform/d3d/d3dx9_sprite.cpp platform/d3d/direct3d9.cpp platform/raster/sprite_raster.cpp
-  platform/d3d/surface.cpp platform/testing/fault.cpp
+  platform/d3d/surface.cpp platform/testing/fault.cpp platform/testing/script_recorder.cpp platform/testing/script_keys.cpp
   platform/headless/headless_present.cpp platform/headless/picture_writer.cpp platform/headless/headless.cpp
 )
 clang++ "${flags[@]}" -pthread $(pkg-config --cflags libpng) "${bmp_sources[@]}" \
   $(pkg-config --libs libpng) -o "$out/bmp_fuzzer"
+
+# The script reader, which zorbena --play and zorbena-replay take recordings with.
+clang++ "${flags[@]}" fuzz/script_fuzzer.cpp replay/script.cpp platform/testing/script_keys.cpp -o "$out/script_fuzzer"
 
 # Inputs are kept small so that the runs go to the chunk structure rather
 # than to copying samples.
@@ -44,3 +48,9 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$out/wav_fuzzer" \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$out/bmp_fuzzer" \
   -max_total_time="$seconds" -max_len=65536 -artifact_prefix="$out/" \
   "$out/bmp_corpus" fuzz/bmp_corpus
+
+# Recordings of a few seconds to a minute: long enough for every kind of
+# line many times over, short enough for many cuts and mutations a second.
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$out/script_fuzzer" \
+  -max_total_time="$seconds" -max_len=16384 -artifact_prefix="$out/" \
+  "$out/script_corpus" fuzz/script_corpus

@@ -1,20 +1,10 @@
 #include "replay/script.h"
 
-#include <array>
 #include <cstdlib>
 #include <limits>
 
 namespace replay {
 namespace {
-
-// clang-format off
-constexpr ScriptKey kKeys[] = {
-    {"Escape", VK_ESCAPE, 0x01}, {"F1", VK_F1, 0x3B},     {"F2", VK_F2, 0x3C},         {"Up", VK_UP, 0xC8},
-    {"Down", VK_DOWN, 0xD0},     {"Left", VK_LEFT, 0xCB}, {"Right", VK_RIGHT, 0xCD},   {"Return", VK_RETURN, 0x1C},
-    {"Z", 'Z', 0x2C},            {"Space", VK_SPACE, 0x39}, {"X", 'X', 0x2D},          {"C", 'C', 0x2E},
-    {"V", 'V', 0x2F},
-};
-// clang-format on
 
 struct EventWord {
   const char* word;
@@ -150,7 +140,7 @@ class Reader {
         if (words.size() < 3) return Fail(std::string(words[1]) + " takes a key");
         event.key = FindScriptKey(words[2]);
         if (!event.key) return Fail("unknown key '" + std::string(words[2]) + "'");
-        bool& held = held_[event.key - kKeys];
+        char& held = held_[event.key - script_keys::All().data()];
         if (word->kind == EventKind::KeyRepeat && !held) {
           return Fail("keyrepeat of " + std::string(words[2]) + ", which is not held");
         }
@@ -172,17 +162,12 @@ class Reader {
   int line_ = 0;
   int32_t lastFrame_ = 0;
   bool seenSeed_ = false, seenMode_ = false, seenFrames_ = false;
-  std::array<bool, sizeof kKeys / sizeof kKeys[0]> held_{};
+  std::vector<char> held_ = std::vector<char>(script_keys::All().size());
 };
 
 }  // namespace
 
-const ScriptKey* FindScriptKey(std::string_view name) {
-  for (const ScriptKey& key : kKeys) {
-    if (name == key.name) return &key;
-  }
-  return nullptr;
-}
+const ScriptKey* FindScriptKey(std::string_view name) { return script_keys::Named(name); }
 
 bool ParseScript(std::string_view text, Script* script, ScriptError* error) {
   *script = Script{};

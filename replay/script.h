@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/testing/script_keys.h"
 #include "platform/win32.h"
 
 namespace replay {
@@ -28,11 +29,7 @@ enum class EventKind {
 
 // A key a script may name, with its virtual-key code and its code in the
 // keyboard state.
-struct ScriptKey {
-  const char* name;
-  WPARAM virtualKey;
-  int keyCode;
-};
+using ScriptKey = script_keys::Key;
 
 // The key of that name; null for a name scripts do not know.
 const ScriptKey* FindScriptKey(std::string_view name);

@@ -1,6 +1,7 @@
 // The zorbena program: reads its options, finds the data folder, starts the
-// SDL backend and runs the game's entry point. The game's own command line
-// is empty: every argument is for the program.
+// SDL backend and runs the game's entry point, recording the game or playing
+// a recording when asked. The game's own command line is empty: every
+// argument is for the program.
 #include <getopt.h>
 
 #include <cstdio>
@@ -9,38 +10,74 @@
 
 #include "app/app.h"
 #include "platform/data_folder.h"
+#include "platform/sdl/sdl_playback.h"
 #include "platform/sdl/sdl_start.h"
+#include "platform/testing/script_recorder.h"
+#include "replay/feeder.h"
+#include "replay/script.h"
+#include "replay/script_file.h"
 #include "res/resources.h"
 
 namespace {
 
 const char kHelp[] =
-    "Usage: zorbena [--data DIR]\n"
+    "Usage: zorbena [--data DIR] [--record FILE | --play FILE]\n"
     "       zorbena --help | --version\n"
     "A small brick-throwing arcade game; it starts with the screen-mode dialog.\n"
     "\n"
-    "  --data DIR   Read the game's data (res/) from DIR.\n"
-    "  --help       Show the options and exit.\n"
-    "  --version    Show the version and exit.\n"
+    "  --data DIR     Read the game's data (res/) from DIR.\n"
+    "  --record FILE  Record the game into FILE, a replay script for zorbena-replay.\n"
+    "  --play FILE    Show the recording FILE in a window; Esc ends it.\n"
+    "  --help         Show the options and exit.\n"
+    "  --version      Show the version and exit.\n"
     "\n"
     "Without --data the data is read from $ZORBENA_DATA, else from the first that\n"
     "holds res/ of: the executable's folder, share/zorbena of its install prefix,\n"
-    "zorbena/ in $XDG_DATA_HOME and in $XDG_DATA_DIRS. See zorbena(6).\n";
+    "zorbena/ in $XDG_DATA_HOME and in $XDG_DATA_DIRS. See zorbena(6).\n"
+    "\n"
+    "A recording is written as the game goes, about once a second; one can be\n"
+    "replayed exactly with zorbena-replay FILE or shown with zorbena --play FILE.\n";
 
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "zorbena: %s (see zorbena --help)\n", message.c_str());
   return 2;
 }
 
+int Play(const replay::Script& script) {
+  replay::Feeder feeder(script,
+                        replay::ScriptedWorld{&sdl_playback::cursorClient, sdl_playback::keyboardState,
+                                              sdl_playback::LoseDevice, sdl_playback::Activating},
+                        nullptr, nullptr);
+  sdl_playback::Start(sdl_playback::Setup{script.seed, replay::DialogPressesFor(script.mode),
+                                          [&feeder] { feeder.BeforePeek(); }, [&feeder] { feeder.QueueEmpty(); }});
+  char commandLine[] = "";
+  int exitCode = 0;
+  try {
+    exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOW);
+  } catch (const replay::Refusal& refusal) {
+    std::fprintf(stderr, "zorbena: line %d: %s\n", refusal.error.line, refusal.error.message.c_str());
+    exitCode = 2;
+  }
+  sdl_playback::Stop();
+  return exitCode;
+}
+
+int PlayTheGame() {
+  char commandLine[] = "";
+  return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOW);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  enum { kData = 1, kHelpOption, kVersion };
+  enum { kData = 1, kRecord, kPlay, kHelpOption, kVersion };
   const option options[] = {{"data", required_argument, nullptr, kData},
+                            {"record", required_argument, nullptr, kRecord},
+                            {"play", required_argument, nullptr, kPlay},
                             {"help", no_argument, nullptr, kHelpOption},
                             {"version", no_argument, nullptr, kVersion},
                             {nullptr, 0, nullptr, 0}};
-  std::optional<std::string> dataFolder;
+  std::optional<std::string> dataFolder, recordingPath, playPath;
   // Options end at the first other argument ("+"); a missing folder is told
   // apart from an unknown option (":").
   opterr = 0;
@@ -52,6 +89,12 @@ int main(int argc, char** argv) {
       case kData:
         dataFolder = optarg;
         break;
+      case kRecord:
+        recordingPath = optarg;
+        break;
+      case kPlay:
+        playPath = optarg;
+        break;
       case kHelpOption:
         std::fputs(kHelp, stdout);
         return 0;
@@ -59,18 +102,49 @@ int main(int argc, char** argv) {
         std::printf("zorbena %s\n", ZORBENA_VERSION);
         return 0;
       case ':':
-        return Refuse("--data needs a folder");
+        return Refuse(std::string(argv[index]) + (optopt == kData ? " needs a folder" : " needs a file"));
       default:
         return Refuse("unknown option " + std::string(argv[index]));
     }
   }
   if (optind < argc) return Refuse("unexpected argument " + std::string(argv[optind]));
+  if (recordingPath && playPath) return Refuse("--record and --play cannot go together");
   if (!datafolder::Locate("zorbena", dataFolder)) return 2;
+  // A recording that cannot be played is refused before any window opens.
+  replay::Script script;
+  if (playPath) {
+    std::string text, problem;
+    if (!replay::ReadScriptFile(*playPath, &text, &problem)) {
+      std::fprintf(stderr, "zorbena: %s\n", problem.c_str());
+      return 2;
+    }
+    replay::ScriptError error;
+    if (!replay::ParseScript(text, &script, &error)) {
+      std::fprintf(stderr, "zorbena: line %d: %s\n", error.line, error.message.c_str());
+      return 2;
+    }
+  }
 
-  if (!StartSdlBackend()) return 1;
-  char commandLine[] = "";
-  SetModuleResources(&GameResources());
-  int exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOW);
-  StopSdlBackend();
+  // The recording's file is made first, so that a path that cannot take it
+  // is told at once, display or not.
+  std::string problem;
+  if (recordingPath &&
+      !script_recorder::Start(*recordingPath, {"recorded by zorbena " ZORBENA_VERSION, replay::kLargestScript},
+                              &problem)) {
+    std::fprintf(stderr, "zorbena: %s\n", problem.c_str());
+    return 2;
+  }
+  int exitCode = 1;
+  if (StartSdlBackend()) {
+    SetModuleResources(&GameResources());
+    exitCode = playPath ? Play(script) : PlayTheGame();
+    StopSdlBackend();
+  }
+  std::string note;
+  if (!script_recorder::Finish(&problem, &note)) {
+    std::fprintf(stderr, "zorbena: the recording is incomplete: %s\n", problem.c_str());
+    if (exitCode == 0) exitCode = 1;
+  }
+  if (!note.empty()) std::fprintf(stderr, "zorbena: %s\n", note.c_str());
   return exitCode;
 }

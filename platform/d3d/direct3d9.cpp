@@ -14,6 +14,7 @@
 
 #include "platform/direct3d9.h"
 #include "platform/testing/fault.h"
+#include "platform/testing/script_recorder.h"
 #include "platform/backend.h"
 #include "platform/d3d/software_device.h"
 #include "platform/raster/sprite_raster.h"
@@ -115,7 +116,10 @@ HRESULT IDirect3DDevice9::EndScene() {
   return D3D_OK;
 }
 
+// Every frame presents once, whether or not the picture is shown: a
+// recording counts its frames here.
 HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
+  script_recorder::FramePresented();
   SoftwareDevice* self = Self(this);
   if (self->awaitingReset) return D3DERR_DEVICELOST;
   return presenter::Present(self->presenter, DeviceBackBuffer(this));

@@ -16,10 +16,12 @@
 #include "platform/resources.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_playback.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_start.h"
 #include "platform/sdl/sdl_wayland.h"
 #include "platform/sdl/x11_window.h"
+#include "platform/testing/script_recorder.h"
 #include "platform/text/sjis.h"
 #include "platform/win32/window_classes.h"
 #include "platform/win32/window_manager.h"
@@ -74,18 +76,32 @@ void Place(HWND window, SDL_Window* sdlWindow) {
   SDL_SetWindowPosition(sdlWindow, origin.x, origin.y);
 }
 
+// The focus of the window is the application's activation; a recording
+// notes each change the game hears of. A recording being played keeps the
+// activation the script gives it.
+void FocusChanged(bool focused) {
+  if (sdl_playback::Playing() || wm::ApplicationActive() == focused) return;
+  script_recorder::Activation(focused);
+  wm::SetApplicationActive(focused);
+}
+
+void PostClose(HWND window) {
+  script_recorder::Closed();
+  wm::Post(window, WM_CLOSE, 0, 0);
+}
+
 void HandleWindowEvent(const SDL_WindowEvent& event) {
   HWND window = WindowOfId(event.windowID);
   if (!window) return;
   switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      wm::SetApplicationActive(true);
+      FocusChanged(true);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      wm::SetApplicationActive(false);
+      FocusChanged(false);
       break;
     case SDL_WINDOWEVENT_CLOSE:
-      wm::Post(window, WM_CLOSE, 0, 0);
+      PostClose(window);
       break;
     case SDL_WINDOWEVENT_SHOWN:
       // A placement made before the window was first mapped can be lost to
@@ -113,13 +129,20 @@ void HandleEvent(const SDL_Event& event) {
       WPARAM key = VirtualKeyOf(event.key.keysym.sym);
       if (!window || !key) break;
       bool release = event.type == SDL_KEYUP;
+      // Playing a recording, the player's Esc ends it; no other key counts.
+      if (sdl_playback::Playing() && key != VK_ESCAPE) break;
+      if (release) {
+        script_recorder::KeyUp(key);
+      } else {
+        script_recorder::KeyDown(key, event.key.repeat != 0);
+      }
       wm::Post(window, release ? WM_KEYUP : WM_KEYDOWN, key, wm::KeyMessageParam(key, event.key.repeat != 0, release));
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       HWND window = WindowOfId(event.button.windowID);
-      if (!window) break;
+      if (!window || sdl_playback::Playing()) break;
       bool down = event.type == SDL_MOUSEBUTTONDOWN;
       UINT message;
       WPARAM held;
@@ -132,11 +155,12 @@ void HandleEvent(const SDL_Event& event) {
       } else {
         break;
       }
+      script_recorder::Button(event.button.button == SDL_BUTTON_LEFT, down);
       wm::Post(window, message, held, ClientPointParam(event.button.x, event.button.y));
       break;
     }
     case SDL_QUIT:
-      if (HWND window = wm::MainWindow()) wm::Post(window, WM_CLOSE, 0, 0);
+      if (HWND window = wm::MainWindow()) PostClose(window);
       break;
     default:
       break;
@@ -255,11 +279,15 @@ void WindowDestroyed(HWND window) {
   window->backendData = nullptr;
 }
 
-void BeforePeek() {}
+void BeforePeek() {
+  if (sdl_playback::Playing() && sdl_playback::Current().beforePeek) sdl_playback::Current().beforePeek();
+}
 
 // Everything SDL has is turned into messages. While the application is
 // inactive the loop polls without end; a short wait for the next event
 // keeps that from burning a processor, and changes nothing the game sees.
+// A recording being played then brings in its own events, once what the
+// player did (Esc, the close request) has been handled.
 void PumpEvents() {
   SDL_Event event;
   bool any = false;
@@ -267,15 +295,26 @@ void PumpEvents() {
     HandleEvent(event);
     any = true;
   }
+  if (sdl_playback::Playing()) {
+    if (!wm::MessageWaiting()) sdl_playback::Current().queueEmpty();
+    return;
+  }
   if (!any && !wm::ApplicationActive() && SDL_WaitEventTimeout(&event, 10)) HandleEvent(event);
 }
 
 // Window-relative mouse position put at the client origin; in full screen
 // the picture's letterbox maps it onto the 320 x 240 display the game
 // believes in, clamped to the picture's edges.
+// A recording being played has the script's cursor, at the same client
+// pixel wherever the window is.
 bool CursorScreenPosition(POINT* point) {
   HWND main = wm::MainWindow();
   SDL_Window* sdlWindow = SdlOf(main);
+  if (sdl_playback::Playing() && main) {
+    POINT origin = wm::ClientOrigin(main);
+    *point = POINT{origin.x + sdl_playback::cursorClient.x, origin.y + sdl_playback::cursorClient.y};
+    return true;
+  }
   int x = 0, y = 0;
   if (!sdlWindow) {
     SDL_GetGlobalMouseState(&x, &y);
@@ -302,7 +341,12 @@ void SetSystemCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE 
 
 void Wait(DWORD milliseconds) { SDL_Delay(milliseconds); }
 
-uint32_t CalendarTime() { return static_cast<uint32_t>(std::time(nullptr)); }
+uint32_t CalendarTime() {
+  if (sdl_playback::Playing()) return sdl_playback::CalendarTime();
+  uint32_t seconds = static_cast<uint32_t>(std::time(nullptr));
+  script_recorder::CalendarTimeRead(seconds);
+  return seconds;
+}
 
 RECT DesktopRect() {
   SDL_Rect bounds;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/testing/script_recorder.h"
 #include "platform/text/sjis.h"
 
 namespace recorder {
@@ -368,7 +369,9 @@ void Reset() {
   if (Enabled()) Emit("reset");
 }
 
+// The first placement is also the dialog's choice for a game recording.
 void DisplayMode(int32_t mode) {
+  script_recorder::DisplayModePlaced(mode);
   if (Enabled()) Emit("displaymode " + std::to_string(mode));
 }
 

@@ -53,6 +53,8 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool QuitPending() { return quitPending; }
 
+bool MessageWaiting() { return !Posted().empty(); }
+
 void ResetMessageQueue() {
   Posted().clear();
   quitPending = false;

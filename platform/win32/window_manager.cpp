@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/testing/script_recorder.h"
 #include "platform/win32/dialog_manager.h"
 #include "platform/win32/window_classes.h"
 
@@ -234,11 +235,17 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   return 0;
 }
 
+// A game recording notes the position read as the client pixel it is.
 BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;
   POINT position;
   if (!backend::CursorScreenPosition(&position)) return FALSE;
   *point = position;
+  HWND main = wm::MainWindow();
+  if (main && script_recorder::Recording()) {
+    POINT origin = wm::ClientOrigin(main);
+    script_recorder::CursorRead(position.x - origin.x, position.y - origin.y);
+  }
   return TRUE;
 }
 

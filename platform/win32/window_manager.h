@@ -58,6 +58,8 @@ LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // True while a quit message is waiting to be taken.
 bool QuitPending();
+// True while a posted message waits in the queue.
+bool MessageWaiting();
 
 // Whether the application is the active one. Changing it sends
 // WM_ACTIVATEAPP to the main window; setting the value it already has sends

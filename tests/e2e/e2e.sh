@@ -30,6 +30,11 @@
 #   screen WxH  full screen on a display of that size: the picture 4:3,
 #               centred, black bars, each game pixel the same size, and the
 #               pointer reaching the game where the letterbox maps it
+#   record      a game recorded with --record through the title, three
+#               throws of different powers, X, F2/F1 and a focus change:
+#               its replay's last frame is the window's resting picture and
+#               shows the same heads-up line; --play shows it again and ends
+#               with it
 # The programs find the game's data themselves (zorbena(6), FILES).
 set -euo pipefail
 
@@ -201,15 +206,21 @@ give_focus() {
 
 # --- the game ---------------------------------------------------------------
 
-start_game() {
+# Starts the game with these arguments, its sound into $audio.
+launch_game() {
   audio="$work/audio.raw"
   # Under the sanitizers the leak check stays off for the game alone: the
   # X11, D-Bus and Mesa libraries that SDL loads keep memory to the end of the
   # process (some from modules already unloaded, so no suppression can name
   # them); the game's own code is leak-checked by the headless tests.
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" >"$work/game.log" 2>&1 &
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" "$@" >"$work/game.log" 2>&1 &
   game_pid=$!
+}
+
+# Arguments go to the game.
+start_game() {
+  launch_game "$@"
   dialog=$(wait_window "画面モードを選んで下さい")
   geometry "$dialog"
   step "dialog $dialog, ${width}x${height}"
@@ -915,6 +926,112 @@ scenario_screen() {
   end_game escape
 }
 
+# The heads-up line of a trace's last frame: "最大飛距離 44m 残りレンガ 7個".
+last_heads_up() { grep '^text 8 8 ffffffff 1 ' "$1" | tail -n1 | sed 's/^text 8 8 ffffffff 1 "\(.*\)"$/\1/'; }
+
+# The recorded game, one step a row: a mode key and the size the window
+# takes ("full": the screen's), a throw held that many seconds, another
+# window taking the focus for a second (from full screen the device is lost
+# and reset), X held across frames (the round reads it from the keyboard
+# state), the picture holding still.
+record_table=("key F1 full" "throw 0.3" "focus" "key F2 640x480" "throw 0.7" "still" "hold X" "throw 0.5" "focus")
+
+# A game played for real, recorded, and its recording replayed and played.
+# Real timing decides every frame here; the recording has to catch it.
+scenario_record() {
+  start_xvfb 1280x720
+  start_wm small
+  start_decoy
+  local recording="$work/recorded.replay"
+  start_game --record "$recording"
+  seed_from=$(date +%s)
+  xdotool key Return
+  take_main_window
+  xdotool mousemove --window "$main" $title_x $title_y
+  # The prompt comes at frame 102; the round 52 frames after the click.
+  sleep 2.5
+  click
+  sleep 1.5
+  local entry action value size frozen_shots=()
+  for entry in "${record_table[@]}"; do
+    read -r action value size <<<"$entry"
+    case $action in
+      key)
+        [ "$size" = full ] && size=$(full_screen_size) || size=${size/x/ x }
+        mode_key "$value" "$size"
+        ;;
+      throw)
+        xdotool mousemove --window "$main" $aim_x $aim_y
+        throw_brick "$value"
+        sleep 0.3
+        ;;
+      # A window's picture held still without the focus must be one of the
+      # replay's frames too.
+      focus)
+        give_focus "$decoy" || fail "the decoy never had the focus"
+        sleep 1
+        if has_size "$main" "640 x 480"; then
+          "$probe" grab "$main" "$work/frozen-${#frozen_shots[@]}.png" || fail "cannot grab the window"
+          frozen_shots+=("$work/frozen-${#frozen_shots[@]}.png")
+        fi
+        give_focus "$main" || fail "the game never had the focus back"
+        "$probe" wait-still "$main" 1500 120000 "$work/still.png" || fail "the picture never held still"
+        ;;
+      still) "$probe" wait-still "$main" 1500 120000 "$work/still.png" || fail "the picture never held still" ;;
+      hold)
+        xdotool keydown "$value"
+        sleep 0.15
+        xdotool keyup "$value"
+        sleep 0.5
+        ;;
+    esac
+  done
+  "$probe" grab "$main" "$work/rest-shot.png" || fail "cannot grab the window"
+  xdotool key Escape
+  expect_exit 0
+  local frames
+  frames=$(sed -n 's/^frames *\([0-9]*\) *$/\1/p' "$recording")
+  local kinds
+  kinds=$(awk '/^[0-9]/ { n[$2 ($2 ~ /^key/ ? " " $3 : "")]++ } END { for (w in n) printf "%s: %d, ", w, n[w] }' "$recording")
+  step "recorded $frames frames; $kinds"
+  local wanted
+  for wanted in "deactivate" "activate" "keydown F1" "keydown F2" "keydown X" "keydown Escape"; do
+    grep -q "^[0-9]* $wanted\$" "$recording" || fail "the recording has no $wanted"
+  done
+  [ "$(grep -c '^[0-9]* ldown$' "$recording")" -eq 4 ] || fail "the recording has not the four clicks"
+  render "$recording" "$work/replayed"
+  local last
+  last=$(frame_png "$work/replayed" $((frames - 1)))
+  "$probe" match "$work/rest-shot.png" "$last" >/dev/null ||
+    fail "the window's resting picture is not the replay's last frame $last"
+  # The window stopped on the frame before a deactivation of the recording.
+  local shot deactivated last_before frame
+  deactivated=$(sed -n 's/^\([0-9]*\) deactivate$/\1/p' "$recording")
+  for shot in "${frozen_shots[@]}"; do
+    "$probe" match "$shot" "$work/replayed"/frame-*.png >"$shot.frame" ||
+      fail "the picture frozen without the focus, $shot, is no frame of the replay"
+    last_before=""
+    for frame in $deactivated; do
+      grep -q "$(basename "$(frame_png "$work/replayed" $((frame - 1)))")" "$shot.frame" && last_before=$((frame - 1))
+    done
+    [ -n "$last_before" ] || fail "the picture frozen without the focus is not the frame before a deactivation"
+    step "the picture frozen without the focus is frame $last_before of the replay, the last before its deactivation"
+  done
+  [ ${#frozen_shots[@]} -gt 0 ] || fail "no picture was taken without the focus"
+  local heads_up
+  heads_up=$(last_heads_up "$work/replayed.trace")
+  [[ "$heads_up" =~ ^最大飛距離\ [1-9][0-9]*m\ 残りレンガ\ 9個$ ]] || fail "the replay's heads-up line is \"$heads_up\""
+  step "the replay's last frame is the window's resting picture, heads-up \"$heads_up\""
+  # The recording in a window of its own, the dialog answered as it was: it
+  # shows the resting picture and ends by itself.
+  launch_game --play "$recording"
+  main=$(wait_window " - ゾルベナ - ")
+  "$probe" wait-match "$main" 120000 "$work/played.png" "$last" >/dev/null ||
+    fail "--play never showed the resting picture"
+  expect_exit 0
+  step "--play showed the resting picture and ended with the recording"
+}
+
 # The title of a game started from anywhere, its window classed as CLASS.
 scenario_title() {
   start_xvfb 1280x720
@@ -940,6 +1057,7 @@ case $scenario in
   desktop) wm=$5 scenario_desktop "$6" ;;
   endings) wm=$5 scenario_endings ;;
   screen) scenario_screen "$5" ;;
+  record) scenario_record ;;
   *) fail "unknown scenario" ;;
 esac
 step "passed"

@@ -43,12 +43,15 @@ def cases(args, scratch):
     long_script = os.path.join(args.replays, "play_throws.replay")
     # The trace up to the frame whose picture failed, without the exit line.
     partial_trace = r"(?ms)displaymode 2\nframe 0\n(?!.*^exit ).*"
+    bad_script = os.path.join(scratch, "bad.replay")
+    with open(bad_script, "w") as f:
+        f.write("frames 5\n3 jump\n")
     no_data_note = rf"{{program}}: ZORBENA_DATA={re.escape(nowhere)} cannot be read \(No such file or directory\); looking for the data elsewhere"
     # (name, program, arguments, extra environment, exit code, standard error
     # lines, standard output: a regular expression, or Exact text)
     return [
         ("version", "zorbena", ["--version"], {}, 0, [], rf"zorbena {re.escape(args.version)}\n"),
-        ("help", "zorbena", ["--help"], {}, 0, [], r"Usage: zorbena \[--data DIR\]\n(.*\n)*.*--data DIR.*\n(.*\n)*"),
+        ("help", "zorbena", ["--help"], {}, 0, [], r"Usage: zorbena \[--data DIR\] \[--record FILE \| --play FILE\]\n(.*\n)*.*--data DIR.*\n(.*\n)*"),
         ("unknown long option", "zorbena", ["--frobnicate"], {}, 2, [r"zorbena: unknown option --frobnicate" + SEE_HELP], ""),
         ("unknown short option", "zorbena", ["-x"], {}, 2, [r"zorbena: unknown option -x" + SEE_HELP], ""),
         ("option after a valid one", "zorbena", ["--data", empty, "--full"], {}, 2, [r"zorbena: unknown option --full" + SEE_HELP], ""),
@@ -60,6 +63,17 @@ def cases(args, scratch):
          [rf"zorbena: cannot read the data folder {re.escape(a_file)}: not a folder"], ""),
         ("readable data folder goes on to the display", "zorbena", ["--data", empty], {}, 1,
          [r"zorbena: cannot open a display.*"], ""),
+        ("record without a file", "zorbena", ["--record"], {}, 2, [r"zorbena: --record needs a file" + SEE_HELP], ""),
+        ("record into a missing folder", "zorbena", ["--record", os.path.join(nowhere, "game.replay")], {}, 2,
+         [rf"zorbena: cannot create {re.escape(nowhere)}/game\.replay: No such file or directory"], ""),
+        ("record goes on to the display", "zorbena", ["--record", os.path.join(scratch, "game.replay")], {}, 1,
+         [r"zorbena: cannot open a display.*"], ""),
+        ("record and play together", "zorbena", ["--record", os.path.join(scratch, "other.replay"), "--play", script],
+         {}, 2, [r"zorbena: --record and --play cannot go together" + SEE_HELP], ""),
+        ("play a missing file", "zorbena", ["--play", nowhere], {}, 2,
+         [rf"zorbena: cannot read {re.escape(nowhere)}: No such file or directory"], ""),
+        ("play a bad script", "zorbena", ["--play", bad_script], {}, 2, [r"zorbena: line 2: unknown word 'jump'"], ""),
+        ("play goes on to the display", "zorbena", ["--play", script], {}, 1, [r"zorbena: cannot open a display.*"], ""),
         ("ZORBENA_DATA nowhere is passed over once", "zorbena", [], {"ZORBENA_DATA": nowhere}, 1,
          [no_data_note, r"zorbena: cannot open a display.*"], ""),
         ("replay version", "zorbena-replay", ["--version"], {}, 0, [], rf"zorbena-replay {re.escape(args.version)}\n"),

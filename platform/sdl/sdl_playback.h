@@ -1,0 +1,47 @@
+// A recording played in the real window (zorbena --play): the script stands
+// in for the player and the system. While it plays, the cursor, the keyboard
+// state, the calendar time, the dialog's answer and the device's loss are the
+// script's, and its events are fed into the queue by `queueEmpty`; of the
+// player's input only Esc and the close request reach the game, so that the
+// showing can be ended. The window, the picture's pace (60 frames a second)
+// and the sound stay real.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/direct3d9.h"
+#include "platform/win32.h"
+
+namespace sdl_playback {
+
+struct Setup {
+  uint32_t calendarTime;
+  std::vector<int> dialogPresses;    // the controls the dialog's user clicks, by id
+  std::function<void()> beforePeek;  // at the start of every PeekMessageA
+  std::function<void()> queueEmpty;  // when PeekMessageA finds no message
+};
+
+void Start(Setup setup);
+void Stop();
+bool Playing();
+
+// The world the script sets: the cursor in pixels of the main window's
+// client area, the keyboard state by DirectInput code.
+extern POINT cursorClient;
+extern uint8_t keyboardState[256];
+// The script's device loss: lost until the next activation, then lost but
+// resettable until a reset, as docs/replay-format.md has it.
+void LoseDevice();
+void Activating();
+
+// What the backend asks while playing.
+const Setup& Current();
+uint32_t CalendarTime();
+// D3D_OK, D3DERR_DEVICELOST or D3DERR_DEVICENOTRESET, as the script left it.
+HRESULT CooperativeLevel();
+// A reset: refused (false) while the device is still lost, else the loss ends.
+bool Reset();
+
+}  // namespace sdl_playback
