@@ -1,6 +1,6 @@
 // The three display modes and the placement of the main window for each.
-#include "platform/recorder.h"
 #include "app/app.h"
+#include "platform/recorder.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "audio/music.h"
 
-#include "shell/shell.h"
 #include "audio/sound.h"
 #include "platform/win32.h"
+#include "shell/shell.h"
 
 IDirectMusicPerformance2* musicPerformance = nullptr;
 IDirectMusicLoader* musicLoader = nullptr;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "shell/shell.h"
 #include "platform/recorder.h"
 #include "platform/win32.h"
+#include "shell/shell.h"
 
 IDirectSound* directSound = nullptr;
 IDirectSoundBuffer* SoundSlots[kSoundSlotCount] = {};

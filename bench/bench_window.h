@@ -13,6 +13,6 @@ inline void CreateBenchMainWindow(const char* name, WNDPROC procedure) {
   windowClass.hInstance = instance;
   windowClass.lpszClassName = name;
   RegisterClassExA(&windowClass);
-  mainWindow = CreateWindowExA(0, name, name, WS_OVERLAPPED | WS_VISIBLE | WS_SYSMENU, 0, 0, 326, 268, nullptr,
-                               nullptr, instance, nullptr);
+  mainWindow = CreateWindowExA(0, name, name, WS_OVERLAPPED | WS_VISIBLE | WS_SYSMENU, 0, 0, 326, 268, nullptr, nullptr,
+                               instance, nullptr);
 }

@@ -12,8 +12,8 @@
 #include <new>
 
 #include "app/app.h"
-#include "bench/bench_window.h"
 #include "audio/sound.h"
+#include "bench/bench_window.h"
 #include "gfx/graphics.h"
 #include "gfx/sprites.h"
 #include "gfx/text.h"

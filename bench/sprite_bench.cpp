@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/raster/sprite_raster.h"
 #include "platform/d3d/surface.h"
+#include "platform/raster/sprite_raster.h"
 
 namespace {
 
@@ -41,9 +41,7 @@ struct Scene {
     texture = raster::Texture{atlas.data(), kAtlasSize, kAtlasSize};
   }
 
-  void Draw(const raster::Quad& quad, uint32_t tint) {
-    raster::DrawQuad(target, texture, quad, tint);
-  }
+  void Draw(const raster::Quad& quad, uint32_t tint) { raster::DrawQuad(target, texture, quad, tint); }
 };
 
 raster::Quad Fill(float x, float y, float width, float height) {

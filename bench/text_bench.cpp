@@ -15,8 +15,8 @@
 namespace {
 
 const char* const kHeadsUp = "最大飛距離 0m 残りレンガ 10個"_sjis;
-const char* const kTutorial[] = {"マウスの左ボタンを押していると、チカラを貯めるよ！"_sjis, "左ボタンを離すと、レンガを投げるよ！"_sjis,
-                                 "矢印が赤い時ほどたくさん飛ぶよ！"_sjis};
+const char* const kTutorial[] = {"マウスの左ボタンを押していると、チカラを貯めるよ！"_sjis,
+                                 "左ボタンを離すと、レンガを投げるよ！"_sjis, "矢印が赤い時ほどたくさん飛ぶよ！"_sjis};
 
 void RoundText() {
   PrintText(10, 10, kHeadsUp, 0x64000000u, 1);

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/d3d/software_device.h"
 #include "platform/d3dx9.h"
 #include "platform/direct3d9.h"
-#include "platform/d3d/software_device.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "gfx/graphics.h"
 
-#include "platform/shift_jis_literal.h"
-#include "shell/shell.h"
 #include "gfx/text.h"
 #include "platform/recorder.h"
+#include "platform/shift_jis_literal.h"
+#include "shell/shell.h"
 
 IDirect3D9* direct3d = nullptr;
 D3DFORMAT desktopFormat = D3DFMT_UNKNOWN;
@@ -86,8 +86,8 @@ void LoadTexture(const char* fileName, int slot) {
   if (slot < 0 || slot >= kTextureSlotCount) return;
   ReleaseHandle(textureSlots[slot]);
   if (FAILED(D3DXCreateTextureFromFileExA(device, fileName, D3DX_DEFAULT, D3DX_DEFAULT, 0, 0, D3DFMT_UNKNOWN,
-                                          D3DPOOL_DEFAULT, D3DX_FILTER_NONE, D3DX_DEFAULT, 0xFF000000, nullptr,
-                                          nullptr, &textureSlots[slot]))) {
+                                          D3DPOOL_DEFAULT, D3DX_FILTER_NONE, D3DX_DEFAULT, 0xFF000000, nullptr, nullptr,
+                                          &textureSlots[slot]))) {
     textureSlots[slot] = nullptr;
     MessageBoxA(nullptr, fileName, "", MB_OK);
   }

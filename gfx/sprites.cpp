@@ -32,8 +32,8 @@ void DrawSprite(float x, float y, float scaleX, float scaleY, float centreX, flo
 }
 
 void DrawSolidRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) {
-  DrawSprite(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height),
-             0.0f, 0.0f, 0.0f, 0, colour, 1, 129, 1, 1);
+  DrawSprite(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height), 0.0f,
+             0.0f, 0.0f, 0, colour, 1, 129, 1, 1);
 }
 
 bool FadeStep(uint32_t colour, int32_t step, bool fadeIn) {

@@ -1,8 +1,8 @@
 #include "input/input.h"
 
-#include "shell/shell.h"
 #include "platform/dinput8.h"
 #include "platform/win32.h"
+#include "shell/shell.h"
 
 InputStateRecords InputState;
 

@@ -24,9 +24,9 @@ namespace datafolder {
 
 // What the search looks at. Unset variables are nullopt.
 struct Places {
-  std::optional<std::string> option;        // --data DIR
-  std::optional<std::string> zorbenaData;   // ZORBENA_DATA
-  std::string executableFolder;             // empty when unknown
+  std::optional<std::string> option;       // --data DIR
+  std::optional<std::string> zorbenaData;  // ZORBENA_DATA
+  std::string executableFolder;            // empty when unknown
   std::optional<std::string> xdgDataHome;
   std::optional<std::string> xdgDataDirs;
   std::optional<std::string> home;

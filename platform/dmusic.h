@@ -30,8 +30,7 @@ struct IDirectMusicPerformance2 {
   // Adds an output port; null is the default port.
   HRESULT AddPort(IDirectMusicPort* port);
   // Stops the segments playing (none ever do); null segment and state: all.
-  HRESULT Stop(IDirectMusicSegment* segment, IDirectMusicSegmentState* segmentState, MUSIC_TIME time,
-               DWORD flags);
+  HRESULT Stop(IDirectMusicSegment* segment, IDirectMusicSegmentState* segmentState, MUSIC_TIME time, DWORD flags);
   UINT Release();
 
  protected:

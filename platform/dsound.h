@@ -60,8 +60,7 @@ struct IDirectSoundBuffer {
   // Two regions of the buffer to write: `bytes` bytes from `offset` (from the
   // write cursor with DSBLOCK_FROMWRITECURSOR), wrapping to the buffer's start
   // in the second region.
-  HRESULT Lock(DWORD offset, DWORD bytes, void** region1, DWORD* bytes1, void** region2, DWORD* bytes2,
-               DWORD flags);
+  HRESULT Lock(DWORD offset, DWORD bytes, void** region1, DWORD* bytes1, void** region2, DWORD* bytes2, DWORD flags);
   // Gives back the regions of the last Lock; the samples written take effect.
   HRESULT Unlock(void* region1, DWORD bytes1, void* region2, DWORD bytes2);
   // A lost buffer gets its memory back (the samples must be written again).

@@ -43,8 +43,8 @@ struct MMIOINFO;
 struct MMCKINFO {
   FOURCC ckid;
   DWORD cksize;
-  FOURCC fccType;       // form type of a RIFF or LIST chunk
-  DWORD dwDataOffset;   // file offset of the chunk's data
+  FOURCC fccType;      // form type of a RIFF or LIST chunk
+  DWORD dwDataOffset;  // file offset of the chunk's data
   DWORD dwFlags;
 };
 

@@ -23,8 +23,7 @@ bool Enabled();
 
 void Frame(int32_t frame);
 void Sprite(float x, float y, float scaleX, float scaleY, float centreX, float centreY, float angle,
-            int32_t textureSlot, uint32_t colour, int32_t srcLeft, int32_t srcTop, int32_t srcWidth,
-            int32_t srcHeight);
+            int32_t textureSlot, uint32_t colour, int32_t srcLeft, int32_t srcTop, int32_t srcWidth, int32_t srcHeight);
 void Text(int32_t x, int32_t y, uint32_t colour, int32_t font, const char* shiftJisText);
 void Sound(int32_t slot);
 void Reset();

@@ -19,20 +19,20 @@ constexpr UINT BST_UNCHECKED = 0;
 constexpr UINT BST_CHECKED = 1;
 
 struct DialogControlTemplate {
-  int id;              // -1 for a control without an id
-  DWORD buttonStyle;   // one of the BS_ kinds
-  DWORD style;         // WS_TABSTOP, WS_GROUP
-  const char* text;    // Shift-JIS
+  int id;                   // -1 for a control without an id
+  DWORD buttonStyle;        // one of the BS_ kinds
+  DWORD style;              // WS_TABSTOP, WS_GROUP
+  const char* text;         // Shift-JIS
   int x, y, width, height;  // dialog units
 };
 
 struct DialogTemplate {
   int id;
-  uint16_t language;   // 1041 for Japanese
+  uint16_t language;  // 1041 for Japanese
   DWORD style;
-  const char* caption;   // Shift-JIS
+  const char* caption;  // Shift-JIS
   int fontPoints;
-  const char* fontFace;  // Shift-JIS
+  const char* fontFace;     // Shift-JIS
   int x, y, width, height;  // dialog units
   const DialogControlTemplate* controls;
   int controlCount;

@@ -20,9 +20,9 @@ struct RunOptions {
 };
 
 struct RunResult {
-  bool refused;       // the script could not go on; `error` says why
+  bool refused;  // the script could not go on; `error` says why
   ScriptError error;
-  int exitCode;       // the program's exit code after a clean end
+  int exitCode;  // the program's exit code after a clean end
   // What could not be written, and why ("cannot write ..."): the run stopped
   // before the next frame, without the exit line. Empty when all was written.
   std::string writeError;

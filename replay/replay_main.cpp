@@ -75,12 +75,9 @@ std::FILE* OpenTraceOutput() {
 
 int main(int argc, char** argv) {
   enum { kState = 1, kPng, kData, kHelpOption, kVersion };
-  const option options[] = {{"state", no_argument, nullptr, kState},
-                            {"png", required_argument, nullptr, kPng},
-                            {"data", required_argument, nullptr, kData},
-                            {"help", no_argument, nullptr, kHelpOption},
-                            {"version", no_argument, nullptr, kVersion},
-                            {nullptr, 0, nullptr, 0}};
+  const option options[] = {{"state", no_argument, nullptr, kState},     {"png", required_argument, nullptr, kPng},
+                            {"data", required_argument, nullptr, kData}, {"help", no_argument, nullptr, kHelpOption},
+                            {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0}};
   replay::RunOptions runOptions;
   std::optional<std::string> dataFolder;
   // Options end at the first other argument ("+", so "-" is the script); a
@@ -132,7 +129,8 @@ int main(int argc, char** argv) {
   recorder::SetOutput(nullptr);
   std::fclose(trace);
   if (result.refused) return Refuse("line " + std::to_string(result.error.line) + ": " + result.error.message);
-  if (traceWriteErrno != 0) return CannotWrite(std::string("cannot write the trace: ") + std::strerror(traceWriteErrno));
+  if (traceWriteErrno != 0)
+    return CannotWrite(std::string("cannot write the trace: ") + std::strerror(traceWriteErrno));
   if (!result.writeError.empty()) return CannotWrite(result.writeError);
   return 0;
 }

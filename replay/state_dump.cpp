@@ -23,11 +23,10 @@ void DumpState() {
     const ObjectRecord& object = ObjectTable[slot];
     if (!object.active) continue;
     recorder::Line("object " + to_string(slot) + " " + to_string(object.kind) + " " + FormatFloat(object.x) + " " +
-                   FormatFloat(object.height) + " " + FormatFloat(object.depth) + " " + FormatFloat(object.velX) +
-                   " " + FormatFloat(object.velHeight) + " " + FormatFloat(object.rotation) + " " +
-                   FormatFloat(object.scaleX) + " " + FormatFloat(object.scaleY) + " " + to_string(object.hits) +
-                   " " + to_string(object.timer) + " " + to_string(object.state) + " " +
-                   to_string(object.launched ? 1 : 0));
+                   FormatFloat(object.height) + " " + FormatFloat(object.depth) + " " + FormatFloat(object.velX) + " " +
+                   FormatFloat(object.velHeight) + " " + FormatFloat(object.rotation) + " " +
+                   FormatFloat(object.scaleX) + " " + FormatFloat(object.scaleY) + " " + to_string(object.hits) + " " +
+                   to_string(object.timer) + " " + to_string(object.state) + " " + to_string(object.launched ? 1 : 0));
   }
 }
 

@@ -59,9 +59,7 @@ void PrintHelpGroup(const HelpLine (&lines)[N], uint32_t colour) {
 
 ObjectRecord& ThrowerRecord() { return ObjectTable[kThrowerSlot]; }
 
-void DrawBrickInHand(float x) {
-  DrawSprite(x, 148.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0, kWhite, 1, 1, 30, 30);
-}
+void DrawBrickInHand(float x) { DrawSprite(x, 148.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0, kWhite, 1, 1, 30, 30); }
 
 void RestartRound() {
   RoundControl.phase = SetUp;

@@ -35,7 +35,8 @@ std::vector<fontengine::FontDescription> GameFaces() {
     faces.push_back(description);
   }
   const ModuleResources& resources = GameResources();
-  for (int i = 0; i < resources.dialogCount; ++i) faces.push_back(dialogs::DialogFaceDescription(*resources.dialogs[i]));
+  for (int i = 0; i < resources.dialogCount; ++i)
+    faces.push_back(dialogs::DialogFaceDescription(*resources.dialogs[i]));
   return faces;
 }
 

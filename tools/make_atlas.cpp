@@ -116,7 +116,8 @@ Rgb BrickFill(int x, int y) {
 Mask BrickMask(int stage, int size) {
   Mask m(size, size);
   raster::AddRect(m, kBrickLeft, kBrickTopRow, kBrickWidth, kBrickHeight);
-  for (auto [x, y] : {std::pair{kBrickLeft, kBrickTopRow}, {kBrickLeft + kBrickWidth - 1, kBrickTopRow},
+  for (auto [x, y] : {std::pair{kBrickLeft, kBrickTopRow},
+                      {kBrickLeft + kBrickWidth - 1, kBrickTopRow},
                       {kBrickLeft, kBrickTopRow + kBrickHeight - 1},
                       {kBrickLeft + kBrickWidth - 1, kBrickTopRow + kBrickHeight - 1}})
     m.Put(x, y, false);
@@ -466,8 +467,7 @@ void DrawTitle(Image& img, int ox, int oy) {
   // Drop shadow of everything, down and to the right, then an outer dark rim.
   Mask all(kW, kH);
   for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x)
-      all.Put(x, y, letters.Has(x, y) || dakuten.Has(x, y) || wall.Has(x, y));
+    for (int x = 0; x < kW; ++x) all.Put(x, y, letters.Has(x, y) || dakuten.Has(x, y) || wall.Has(x, y));
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
       if (all.Has(x - 3, y - 3)) img.Set(ox + x, oy + y, kTitleShadow);

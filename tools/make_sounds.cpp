@@ -25,10 +25,10 @@ struct Mode {
 struct Strike {
   double seconds;
   uint32_t seed;
-  double burstSeconds;   // how long the exciting noise lasts (1/e)
-  double clickLevel;     // the high, dry crack of the contact
+  double burstSeconds;  // how long the exciting noise lasts (1/e)
+  double clickLevel;    // the high, dry crack of the contact
   double clickLowPassHz;
-  double grainLevel;     // low-passed noise, the crumbly part of the sound
+  double grainLevel;  // low-passed noise, the crumbly part of the sound
   double grainHz;
   double grainSeconds;
   std::vector<Mode> modes;

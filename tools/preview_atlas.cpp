@@ -59,8 +59,8 @@ uint32_t Blend(uint32_t dst, uint32_t src, uint32_t tint) {
 
 // The game's placement: scale about the quad's top-left, turn about the
 // centre (counter-clockwise on screen for positive angles), move to (x, y).
-void DrawSprite(Picture& screen, const Picture& atlas, float x, float y, float scale, float cx, float cy,
-                float angle, uint32_t tint, int left, int top, int w, int h) {
+void DrawSprite(Picture& screen, const Picture& atlas, float x, float y, float scale, float cx, float cy, float angle,
+                uint32_t tint, int left, int top, int w, int h) {
   const float tx = float(int(x)), ty = float(int(y));
   const float c = std::cos(angle), s = std::sin(angle);
   for (int py = 0; py < screen.height; ++py)
@@ -85,8 +85,8 @@ void FillRect(Picture& screen, int x, int y, int w, int h, uint32_t colour) {
 }
 
 // An object as the game draws it: centred on (x, 220 - height).
-void DrawObject(Picture& screen, const Picture& atlas, float x, float height, float scale, float angle,
-                uint32_t tint, int left, int top, int w, int h) {
+void DrawObject(Picture& screen, const Picture& atlas, float x, float height, float scale, float angle, uint32_t tint,
+                int left, int top, int w, int h) {
   const float cx = w * scale * 0.5f, cy = h * scale * 0.5f;
   DrawSprite(screen, atlas, x - cx, 220 - height - cy, scale, cx, cy, angle, tint, left, top, w, h);
 }
@@ -137,7 +137,8 @@ Picture MockScreen(const Picture& atlas) {
   DrawSprite(screen, atlas, 139, 148, 1, 0, 0, 0, 0xFFFFFFFF, 1, 1, 30, 30);
   DrawObject(screen, atlas, 212, 18, 1, 0, 0xFFFFFFFF, 144, 176, 48, 48);
   // Bricks at rest with growing cracks, one in flight, the burst, fragments.
-  for (int n = 0; n <= 6; ++n) DrawObject(screen, atlas, 20.0f + 40 * n, 0, 1, n * 0.4f, 0xFFFFFFFF, 32 * n + 1, 1, 30, 30);
+  for (int n = 0; n <= 6; ++n)
+    DrawObject(screen, atlas, 20.0f + 40 * n, 0, 1, n * 0.4f, 0xFFFFFFFF, 32 * n + 1, 1, 30, 30);
   DrawObject(screen, atlas, 250, 120, 1, 0.6f, 0xFFFFFFFF, 1, 1, 30, 30);
   DrawObject(screen, atlas, 290, 60, 1, 0, 0xFFFFFFFF, 225, 1, 30, 30);
   DrawObject(screen, atlas, 270, 20, 1, 1.3f, 0xFFFFFFFF, 225, 1, 14, 14);
@@ -179,7 +180,8 @@ int main(int argc, char** argv) {
   Picture board = atlas;
   for (uint32_t& c : board.argb)
     if (c == 0) c = 0xFF404048;
-  const bool ok = WritePng(folder + "atlas-2x.png", board, 2) && WritePng(folder + "screen-2x.png", MockScreen(atlas), 2) &&
+  const bool ok = WritePng(folder + "atlas-2x.png", board, 2) &&
+                  WritePng(folder + "screen-2x.png", MockScreen(atlas), 2) &&
                   WritePng(folder + "icons-4x.png", IconBoard(), 4);
   return ok ? 0 : 1;
 }

@@ -107,8 +107,8 @@ void StepThrower(int32_t slot) {
     default:
       return;
   }
-  SetObjectSprite(slot, thrower.x, thrower.height, thrower.depth, 1.0f, 1.0f, 0.0f, 0, kOpaqueWhite, srcLeft, 176,
-                  48, 48);
+  SetObjectSprite(slot, thrower.x, thrower.height, thrower.depth, 1.0f, 1.0f, 0.0f, 0, kOpaqueWhite, srcLeft, 176, 48,
+                  48);
 }
 
 void StepBrick(int32_t slot) {
@@ -144,8 +144,8 @@ void StepBrick(int32_t slot) {
     }
     leaves = BreakIfWorn(brick) || leaves;
   }
-  SetObjectSprite(slot, brick.x, brick.height, brick.depth, brick.scaleX, brick.scaleY, brick.rotation, 0,
-                  kOpaqueWhite, 32 * brick.hits + 1, 1, 30, 30);
+  SetObjectSprite(slot, brick.x, brick.height, brick.depth, brick.scaleX, brick.scaleY, brick.rotation, 0, kOpaqueWhite,
+                  32 * brick.hits + 1, 1, 30, 30);
   if (leaves) {
     FreeObject(slot);
   }

@@ -17,7 +17,6 @@ inline float ScaledHalf(int32_t half, float scale) {
   return static_cast<double>(nearest) == product ? nearest : MulD(half, scale);
 }
 
-
 bool IsPartner(const ObjectRecord& self, const ObjectRecord& other) {
   if (other.kind == Brick) {
     return true;

@@ -53,7 +53,9 @@ float DivD(double a, double b) {
   return RoundOnce(quotient, [=] { return SignOf(std::fma(-quotient, b, a)) * SignOf(b); });
 }
 
-float Atan2F(float y, float x) { return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))); }
+float Atan2F(float y, float x) {
+  return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+}
 
 float SinF(float radians) { return static_cast<float>(std::sin(static_cast<double>(radians))); }
 

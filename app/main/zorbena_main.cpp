@@ -71,12 +71,10 @@ int PlayTheGame() {
 
 int main(int argc, char** argv) {
   enum { kData = 1, kRecord, kPlay, kHelpOption, kVersion };
-  const option options[] = {{"data", required_argument, nullptr, kData},
-                            {"record", required_argument, nullptr, kRecord},
-                            {"play", required_argument, nullptr, kPlay},
-                            {"help", no_argument, nullptr, kHelpOption},
-                            {"version", no_argument, nullptr, kVersion},
-                            {nullptr, 0, nullptr, 0}};
+  const option options[] = {
+      {"data", required_argument, nullptr, kData}, {"record", required_argument, nullptr, kRecord},
+      {"play", required_argument, nullptr, kPlay}, {"help", no_argument, nullptr, kHelpOption},
+      {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0}};
   std::optional<std::string> dataFolder, recordingPath, playPath;
   // Options end at the first other argument ("+"); a missing folder is told
   // apart from an unknown option (":").

@@ -210,11 +210,11 @@ bool DecodeRows(const Bytes& bytes, const Layout& layout, BmpImage* image) {
                       static_cast<uint32_t>(source[3 * x + 1]) << 8 | source[3 * x];
           break;
         default: {
-          uint32_t pixel = layout.bitsPerPixel == 16
-                               ? static_cast<uint32_t>(source[2 * x] | source[2 * x + 1] << 8)
-                               : static_cast<uint32_t>(source[4 * x] | source[4 * x + 1] << 8 |
-                                                       source[4 * x + 2] << 16) |
-                                     static_cast<uint32_t>(source[4 * x + 3]) << 24;
+          uint32_t pixel =
+              layout.bitsPerPixel == 16
+                  ? static_cast<uint32_t>(source[2 * x] | source[2 * x + 1] << 8)
+                  : static_cast<uint32_t>(source[4 * x] | source[4 * x + 1] << 8 | source[4 * x + 2] << 16) |
+                        static_cast<uint32_t>(source[4 * x + 3]) << 24;
           target[x] = 0xFF000000u | red.Of(pixel) << 16 | green.Of(pixel) << 8 | blue.Of(pixel);
           break;
         }

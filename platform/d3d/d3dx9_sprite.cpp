@@ -2,10 +2,10 @@
 // device's back buffer at once.
 //
 // Failure injection name: "D3DXCreateSprite".
-#include "platform/d3dx9.h"
-#include "platform/testing/fault.h"
 #include "platform/d3d/software_device.h"
+#include "platform/d3dx9.h"
 #include "platform/raster/sprite_raster.h"
+#include "platform/testing/fault.h"
 
 namespace {
 

@@ -29,10 +29,9 @@ bool ReadBitmap(const char* fileName, SoftwareTexture* texture) {
 
 }  // namespace
 
-HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* fileName, UINT width, UINT height,
-                                     UINT, DWORD, D3DFORMAT, D3DPOOL, DWORD, DWORD, D3DCOLOR colourKey,
-                                     D3DXIMAGE_INFO* sourceInfo, PALETTEENTRY* palette,
-                                     IDirect3DTexture9** texture) {
+HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* fileName, UINT width, UINT height, UINT,
+                                     DWORD, D3DFORMAT, D3DPOOL, DWORD, DWORD, D3DCOLOR colourKey,
+                                     D3DXIMAGE_INFO* sourceInfo, PALETTEENTRY* palette, IDirect3DTexture9** texture) {
   if (!texture) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   // Image information and palettes are not supplied.

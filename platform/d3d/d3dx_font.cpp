@@ -3,13 +3,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/d3d/surface.h"
 #include "platform/d3dx9.h"
+#include "platform/gdi_font.h"
 #include "platform/testing/fault.h"
 #include "platform/text/font_engine.h"
-#include "platform/gdi_font.h"
-#include "platform/win32/gdi_object.h"
 #include "platform/text/sjis.h"
-#include "platform/d3d/surface.h"
+#include "platform/win32/gdi_object.h"
 
 namespace {
 

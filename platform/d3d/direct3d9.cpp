@@ -13,12 +13,12 @@
 //   "IDirect3DDevice9::Reset"              the reset fails (the device then awaits a reset)
 
 #include "platform/direct3d9.h"
-#include "platform/testing/fault.h"
-#include "platform/testing/script_recorder.h"
 #include "platform/backend.h"
 #include "platform/d3d/software_device.h"
-#include "platform/raster/sprite_raster.h"
 #include "platform/d3d/surface.h"
+#include "platform/raster/sprite_raster.h"
+#include "platform/testing/fault.h"
+#include "platform/testing/script_recorder.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ SoftwareDevice* Self(IDirect3DDevice9* device) { return static_cast<SoftwareDevi
 const char* CreateDeviceFaultName(D3DDEVTYPE type, DWORD behaviourFlags) {
   if (type == D3DDEVTYPE_REF) return "IDirect3D9::CreateDevice/REF";
   return (behaviourFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING) ? "IDirect3D9::CreateDevice/HAL/HW"
-                                                                 : "IDirect3D9::CreateDevice/HAL/SW";
+                                                                : "IDirect3D9::CreateDevice/HAL/SW";
 }
 
 // The back buffer the parameters ask for: 320 x 240 in a 32-bit or a 5-6-5
@@ -92,8 +92,7 @@ UINT IDirect3D9::Release() {
   return left;
 }
 
-HRESULT IDirect3DDevice9::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float,
-                                DWORD) {
+HRESULT IDirect3DDevice9::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float, DWORD) {
   SoftwareDevice* self = Self(this);
   // Only whole-target clears are supported; there is no depth buffer to clear.
   if (rectCount != 0 || rects) return D3DERR_INVALIDCALL;
@@ -139,9 +138,8 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* presentParams) {
     self->awaitingReset = true;
     return D3DERR_INVALIDCALL;
   }
-  HRESULT result = fault::ShouldFail("IDirect3DDevice9::Reset")
-                       ? D3DERR_NOTAVAILABLE
-                       : presenter::Reset(self->presenter, *presentParams);
+  HRESULT result = fault::ShouldFail("IDirect3DDevice9::Reset") ? D3DERR_NOTAVAILABLE
+                                                                : presenter::Reset(self->presenter, *presentParams);
   if (FAILED(result)) {
     self->awaitingReset = true;
     return result;

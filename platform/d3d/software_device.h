@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/direct3d9.h"
 #include "platform/backend.h"
 #include "platform/d3d/surface.h"
+#include "platform/direct3d9.h"
 
 constexpr int kBackBufferWidth = 320;
 constexpr int kBackBufferHeight = 240;

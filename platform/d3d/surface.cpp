@@ -5,8 +5,8 @@
 
 #include "platform/raster/sprite_raster.h"
 
-void BlendCoverageMask(const Surface& target, int x, int y, const uint8_t* mask, int maskPitch, int width,
-                       int height, uint32_t colour) {
+void BlendCoverageMask(const Surface& target, int x, int y, const uint8_t* mask, int maskPitch, int width, int height,
+                       uint32_t colour) {
   if (!target.pixels || !mask || width <= 0 || height <= 0) return;
   int left = std::max(x, 0), top = std::max(y, 0);
   int right = static_cast<int>(std::min<int64_t>(int64_t{x} + width, target.width));

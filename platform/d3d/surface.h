@@ -11,7 +11,7 @@ struct Surface {
   uint32_t* pixels;  // 0xAARRGGBB, rows top to bottom
   int width;
   int height;
-  int pitch;         // pixels from one row to the next
+  int pitch;  // pixels from one row to the next
   // The surface stands for a 16-bit 5-6-5 buffer: every stored pixel is
   // reduced to what that format can hold.
   bool rgb565;
@@ -19,8 +19,8 @@ struct Surface {
 
 // Blends `colour` (straight alpha) over the surface where the mask covers,
 // each pixel by coverage/255 of the colour's alpha; clipped to the surface.
-void BlendCoverageMask(const Surface& target, int x, int y, const uint8_t* mask, int maskPitch, int width,
-                       int height, uint32_t colour);
+void BlendCoverageMask(const Surface& target, int x, int y, const uint8_t* mask, int maskPitch, int width, int height,
+                       uint32_t colour);
 
 // Fills a rectangle with `colour` blended source-over; clipped.
 void BlendFillRect(const Surface& target, int x, int y, int width, int height, uint32_t colour);

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_present.h"
 #include "platform/headless/picture_writer.h"
-#include "platform/backend.h"
 
 namespace headless {
 int64_t presentedFrames = 0;

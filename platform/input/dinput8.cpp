@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/testing/fault.h"
 #include "platform/backend.h"
+#include "platform/testing/fault.h"
 
 const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT), 0, 0, 256};
 const IID IID_IDirectInput8A = {0x5A8C3E01, 0x7B21, 0x4C0E, {0x9D, 0x4A, 0x11, 0x62, 0xC0, 0x3E, 0x58, 0x01}};

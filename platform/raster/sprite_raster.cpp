@@ -92,9 +92,7 @@ inline int64_t RoundWithin(double value) {
   return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
 }
 
-inline int ClampIndex(int64_t index, int size) {
-  return static_cast<int>(std::clamp<int64_t>(index, 0, size - 1));
-}
+inline int ClampIndex(int64_t index, int size) { return static_cast<int>(std::clamp<int64_t>(index, 0, size - 1)); }
 
 inline uint32_t SampleBilinear(const Texture& texture, int64_t s, int64_t r) {
   int64_t ix = s >> kFractionBits;
@@ -162,8 +160,8 @@ void CopyRun(uint32_t* row, int begin, int end, const uint32_t* source, uint32_t
 }
 
 template <bool Rgb565, bool WhiteTint>
-void SampleRun(uint32_t* row, int begin, int end, const Texture& texture, int64_t s, int64_t r, int64_t sx,
-               int64_t rx, uint32_t tint) {
+void SampleRun(uint32_t* row, int begin, int end, const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx,
+               uint32_t tint) {
   for (int i = begin; i < end; ++i, s += sx, r += rx) {
     uint32_t texel = SampleBilinear(texture, s, r);
     if constexpr (!WhiteTint) texel = TintPixel(texel, tint);
@@ -186,8 +184,7 @@ constexpr int kSampleChunk = 64;
 void PlainFillPixels(uint32_t* pixels, size_t count, uint32_t value) { std::fill(pixels, pixels + count, value); }
 
 // SampleBilinear at `count` points s + k * sx, r + k * rx into `out`.
-void PlainSampleSpan(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count,
-                     uint32_t* out) {
+void PlainSampleSpan(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count, uint32_t* out) {
   for (int k = 0; k < count; ++k, s += sx, r += rx) out[k] = SampleBilinear(texture, s, r);
 }
 
@@ -327,9 +324,8 @@ void Sse2CopyRun(uint32_t* row, int begin, int end, const uint32_t* source, uint
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xFFFF) continue;
     __m128i* out = reinterpret_cast<__m128i*>(row + i);
     // Alpha 255 gives the texel and alpha 0 the old pixel: Blend4 holds both.
-    __m128i blended = _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaMask)) == 0xFFFF
-                          ? texels
-                          : Blend4(texels, _mm_loadu_si128(out));
+    __m128i blended =
+        _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaMask)) == 0xFFFF ? texels : Blend4(texels, _mm_loadu_si128(out));
     if constexpr (Rgb565) {
       StoreQuantised4(row + i, blended, alphas);
     } else {
@@ -365,8 +361,8 @@ inline __m128i FilterPair(__m128i topP, __m128i topQ, __m128i bottomP, __m128i b
   __m128i h0 = _mm_add_epi16(_mm_mullo_epi16(topLeft, left), _mm_mullo_epi16(topRight, right));
   __m128i h1 = _mm_add_epi16(_mm_mullo_epi16(bottomLeft, left), _mm_mullo_epi16(bottomRight, right));
   __m128i lowByte = _mm_set1_epi16(0xFF);
-  __m128i a = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(h0, 8), upper),
-                            _mm_mullo_epi16(_mm_srli_epi16(h1, 8), lower));
+  __m128i a =
+      _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(h0, 8), upper), _mm_mullo_epi16(_mm_srli_epi16(h1, 8), lower));
   __m128i b = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(h0, lowByte), upper),
                             _mm_mullo_epi16(_mm_and_si128(h1, lowByte), lower));
   __m128i result = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, _mm_srli_epi16(b, 8)), _mm_set1_epi16(128)), 8);
@@ -425,17 +421,17 @@ int Sse2CoverageQuads(uint32_t* row, int from, int count, const uint8_t* coverag
     std::memcpy(&covered, coverage + i, sizeof covered);
     if (covered == 0) continue;
     // The four pixels' effective alphas, Div255(coverage * alpha), in lanes 0-3.
-    __m128i alphas = Div255Lanes(
-        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(covered)), zero), alphaLanes));
+    __m128i alphas =
+        Div255Lanes(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(covered)), zero), alphaLanes));
     __m128i pairs = _mm_unpacklo_epi16(alphas, alphas);  // a0 a0 a1 a1 a2 a2 a3 a3
     __m128i firstAlphas = _mm_unpacklo_epi32(pairs, pairs);
     __m128i secondAlphas = _mm_unpackhi_epi32(pairs, pairs);
     __m128i* out = reinterpret_cast<__m128i*>(row + i);
     __m128i old = _mm_loadu_si128(out);
-    __m128i first = BlendLanes(_mm_or_si128(rgbLanes, _mm_and_si128(firstAlphas, alphaLaneMask)),
-                               _mm_unpacklo_epi8(old, zero));
-    __m128i second = BlendLanes(_mm_or_si128(rgbLanes, _mm_and_si128(secondAlphas, alphaLaneMask)),
-                                _mm_unpackhi_epi8(old, zero));
+    __m128i first =
+        BlendLanes(_mm_or_si128(rgbLanes, _mm_and_si128(firstAlphas, alphaLaneMask)), _mm_unpacklo_epi8(old, zero));
+    __m128i second =
+        BlendLanes(_mm_or_si128(rgbLanes, _mm_and_si128(secondAlphas, alphaLaneMask)), _mm_unpackhi_epi8(old, zero));
     __m128i blended = _mm_packus_epi16(first, second);
     if (rgb565) {
       StoreQuantised4(row + i, blended, _mm_unpacklo_epi16(alphas, zero));
@@ -590,7 +586,8 @@ RASTER_AVX2 void Avx2CopyRun(uint32_t* row, int begin, int end, const uint32_t* 
     __m256i alphas = _mm256_and_si256(texels, alphaMask);
     if (AllLanes(_mm256_cmpeq_epi32(alphas, zero))) continue;
     __m256i* out = reinterpret_cast<__m256i*>(row + i);
-    __m256i blended = AllLanes(_mm256_cmpeq_epi32(alphas, alphaMask)) ? texels : Blend8(texels, _mm256_loadu_si256(out));
+    __m256i blended =
+        AllLanes(_mm256_cmpeq_epi32(alphas, alphaMask)) ? texels : Blend8(texels, _mm256_loadu_si256(out));
     if constexpr (Rgb565) {
       StoreQuantised8(row + i, blended, alphas);
     } else {
@@ -663,10 +660,10 @@ RASTER_AVX2 void Avx2SampleSpan(const Texture& texture, int64_t s, int64_t r, in
                                      _mm256_srli_epi64(sLanes, kFractionBits));
     __m256i none = _mm256_setzero_si256();
     // Each 64-bit lane c0, c1 of one point; FilterQuad takes P c0, Q c0, P c1, Q c1.
-    __m256i top = _mm256_shuffle_epi32(_mm256_mask_i64gather_epi64(none, upperRows, index, lanes, 4),
-                                       _MM_SHUFFLE(3, 1, 2, 0));
-    __m256i bottom = _mm256_shuffle_epi32(_mm256_mask_i64gather_epi64(none, lowerRows, index, lanes, 4),
-                                          _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i top =
+        _mm256_shuffle_epi32(_mm256_mask_i64gather_epi64(none, upperRows, index, lanes, 4), _MM_SHUFFLE(3, 1, 2, 0));
+    __m256i bottom =
+        _mm256_shuffle_epi32(_mm256_mask_i64gather_epi64(none, lowerRows, index, lanes, 4), _MM_SHUFFLE(3, 1, 2, 0));
     __m256i fx = _mm256_and_si256(_mm256_srli_epi64(sLanes, 8), fractionMask);
     __m256i fy = _mm256_and_si256(_mm256_srli_epi64(rLanes, 8), fractionMask);
     __m256i weights = _mm256_shuffle_epi32(_mm256_or_si256(fx, _mm256_slli_epi64(fy, 16)), _MM_SHUFFLE(2, 2, 2, 0));
@@ -689,9 +686,9 @@ RASTER_AVX2 inline __m256i CoverageOver8(__m256i old, uint64_t covered, uint32_t
   __m256i zero = _mm256_setzero_si256();
   __m256i rgbLanes = ChannelLanes8(colour & 0x00FFFFFFu);
   __m256i alphaLaneMask = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
-  *alphas = Div255Lanes(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(covered)),
-                                                          _mm_setzero_si128()),
-                                        _mm_set1_epi16(static_cast<short>(colour >> 24))));
+  *alphas = Div255Lanes(
+      _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(covered)), _mm_setzero_si128()),
+                      _mm_set1_epi16(static_cast<short>(colour >> 24))));
   // a0 a0 a1 a1 a2 a2 a3 a3 | a4 a4 a5 a5 a6 a6 a7 a7
   __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(*alphas, *alphas)),
                                           _mm_unpackhi_epi16(*alphas, *alphas), 1);
@@ -742,8 +739,8 @@ RASTER_AVX2 void Avx2CoverageRun(uint32_t* row, int count, const uint8_t* covera
 // an upright quad covers): row `row`, then every `pitch` pixels, `rows`
 // times; a copy's source rows follow every `sourcePitch` texels.
 using FillRowsKernel = void (*)(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end, uint32_t colour);
-using CopyRowsKernel = void (*)(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end,
-                                const uint32_t* source, ptrdiff_t sourcePitch, uint32_t tint);
+using CopyRowsKernel = void (*)(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end, const uint32_t* source,
+                                ptrdiff_t sourcePitch, uint32_t tint);
 
 // A block of rows from a run of one row; whole rows that follow one another
 // in an opaque fill are one run of pixels.
@@ -882,8 +879,8 @@ bool RowInside(const Edges& edges, int j) {
 bool RowSpan(const Edges& edges, int j, int width, int* begin, int* end) {
   if (!RowInside(edges, j)) return false;
   double yc = j + 0.5;
-  double left = 0.5;            // pixel centres start at 0.5 ...
-  double right = width + 0.5;   // ... and end before width + 0.5
+  double left = 0.5;           // pixel centres start at 0.5 ...
+  double right = width + 0.5;  // ... and end before width + 0.5
   // A centre on a left edge is inside, on a right edge outside.
   for (int n = 0; n < edges.leftCount; ++n) {
     int k = edges.lefts[n];
@@ -1002,8 +999,8 @@ void DrawRowsFastest(const Surface& target, const Texture& texture, const Quad& 
   bool copy = map.sx == (int64_t{1} << kFractionBits) && map.sy == 0 && map.rx == 0 &&
               map.ry == (int64_t{1} << kFractionBits) && (map.s00 & 0xFFFF) == 0 && (map.r00 & 0xFFFF) == 0;
   if (UprightSides(edges)) {
-    DrawUprightRows<Rgb565, WhiteTint>(runs, target, texture, edges, map, rowBegin, rowEnd, tint, uniform,
-                                       fillColour, copy);
+    DrawUprightRows<Rgb565, WhiteTint>(runs, target, texture, edges, map, rowBegin, rowEnd, tint, uniform, fillColour,
+                                       copy);
     return;
   }
   for (int j = rowBegin; j < rowEnd; ++j) {
@@ -1031,8 +1028,8 @@ void DrawRowsFastest(const Surface& target, const Texture& texture, const Quad& 
 }
 
 template <bool Rgb565, bool WhiteTint>
-void DrawRows(const Surface& target, const Texture& texture, const Quad& quad, const Edges& edges,
-              const Mapping& map, int rowBegin, int rowEnd, uint32_t tint, Paths paths) {
+void DrawRows(const Surface& target, const Texture& texture, const Quad& quad, const Edges& edges, const Mapping& map,
+              int rowBegin, int rowEnd, uint32_t tint, Paths paths) {
   if (paths == Paths::Fastest) {
     DrawRowsFastest<Rgb565, WhiteTint>(target, texture, quad, edges, map, rowBegin, rowEnd, tint);
   } else {
@@ -1139,16 +1136,18 @@ bool Place(int targetWidth, int targetHeight, const Texture& texture, const Quad
   double rx = -m10 / det, ry = m00 / det;
   double s00 = quad.srcLeft - 0.5 + (m11 * (0.5 - ox) - m01 * (0.5 - oy)) / det;
   double r00 = quad.srcTop - 0.5 + (-m10 * (0.5 - ox) + m00 * (0.5 - oy)) / det;
-  if (!FitsFixed(sx, kMaxStep) || !FitsFixed(sy, kMaxStep) || !FitsFixed(rx, kMaxStep) ||
-      !FitsFixed(ry, kMaxStep) || !FitsFixed(s00, kMaxTexel * 4) || !FitsFixed(r00, kMaxTexel * 4) ||
-      std::fabs(static_cast<double>(quad.srcLeft)) + w >= kMaxTexel || std::fabs(static_cast<double>(quad.srcTop)) + h >= kMaxTexel) {
+  if (!FitsFixed(sx, kMaxStep) || !FitsFixed(sy, kMaxStep) || !FitsFixed(rx, kMaxStep) || !FitsFixed(ry, kMaxStep) ||
+      !FitsFixed(s00, kMaxTexel * 4) || !FitsFixed(r00, kMaxTexel * 4) ||
+      std::fabs(static_cast<double>(quad.srcLeft)) + w >= kMaxTexel ||
+      std::fabs(static_cast<double>(quad.srcTop)) + h >= kMaxTexel) {
     return false;
   }
   placement->map = Mapping{ToFixed(s00), ToFixed(sx), ToFixed(sy), ToFixed(r00), ToFixed(rx), ToFixed(ry)};
 
   // floor(minY) and ceil(maxY) + 1 within [0, targetHeight]; minY < targetHeight and maxY > 0 here.
   placement->rowBegin = static_cast<int>(FloorWithin(std::max(minY, 0.0)));
-  placement->rowEnd = static_cast<int>(std::min<int64_t>(targetHeight, CeilWithin(std::min<double>(maxY, targetHeight)) + 1));
+  placement->rowEnd =
+      static_cast<int>(std::min<int64_t>(targetHeight, CeilWithin(std::min<double>(maxY, targetHeight)) + 1));
   return true;
 }
 
@@ -1193,9 +1192,9 @@ bool ReplacesEveryPixel(int targetWidth, int targetHeight, const Texture& textur
   // Upright sides give every row the same span; the rows inside form one run.
   const Edges& edges = placement.edges;
   int begin, end;
-  return UprightSides(edges) && placement.rowBegin == 0 && placement.rowEnd == targetHeight &&
-         RowInside(edges, 0) && RowInside(edges, targetHeight - 1) && RowSpan(edges, 0, targetWidth, &begin, &end) &&
-         begin == 0 && end == targetWidth;
+  return UprightSides(edges) && placement.rowBegin == 0 && placement.rowEnd == targetHeight && RowInside(edges, 0) &&
+         RowInside(edges, targetHeight - 1) && RowSpan(edges, 0, targetWidth, &begin, &end) && begin == 0 &&
+         end == targetWidth;
 }
 
 void FillPixels(uint32_t* pixels, size_t count, uint32_t value) { ActiveRuns().fillPixels(pixels, count, value); }

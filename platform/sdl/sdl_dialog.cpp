@@ -7,13 +7,13 @@
 
 #include <vector>
 
-#include "platform/win32/dialog_manager.h"
-#include "platform/win32/dialog_paint.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_playback.h"
 #include "platform/sdl/sdl_wayland.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/text/sjis.h"
+#include "platform/win32/dialog_manager.h"
+#include "platform/win32/dialog_paint.h"
 #include "platform/win32/window_manager.h"
 
 namespace {
@@ -34,8 +34,8 @@ struct DialogWindow {
 
 bool Open(DialogState& dialog, DialogWindow& shown) {
   POINT origin = wm::ClientOrigin(dialog.window);
-  shown.window = SDL_CreateWindow(ShiftJisToUtf8(dialog.window->title).c_str(), origin.x, origin.y,
-                                  dialog.clientWidth, dialog.clientHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+  shown.window = SDL_CreateWindow(ShiftJisToUtf8(dialog.window->title).c_str(), origin.x, origin.y, dialog.clientWidth,
+                                  dialog.clientHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!shown.window) return false;
   dialog.window->backendData = shown.window;
   shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_PRESENTVSYNC);

@@ -95,7 +95,6 @@ bool DisplayRunsAt60Hz(SDL_Window* window) {
   return mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
 }
 
-
 void ApplyFullScreen(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
   bool fullScreen = !params.Windowed;
   if (fullScreen == presenter->fullScreen) return;
@@ -149,7 +148,8 @@ void WaitForNextDeadline(Presenter* presenter) {
   uint64_t spin = frequency * kSpinMicroseconds / 1000000;
   if (deadline - now > spin) {
     uint64_t sleepNanoseconds = (deadline - now - spin) * 1000000000 / frequency;
-    timespec pause{static_cast<time_t>(sleepNanoseconds / 1000000000), static_cast<long>(sleepNanoseconds % 1000000000)};
+    timespec pause{static_cast<time_t>(sleepNanoseconds / 1000000000),
+                   static_cast<long>(sleepNanoseconds % 1000000000)};
     nanosleep(&pause, nullptr);
   }
   while (SDL_GetPerformanceCounter() < deadline) {

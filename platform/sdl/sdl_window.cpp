@@ -4,8 +4,8 @@
 // A window the user drags keeps its record's placement: the cursor is read
 // relative to the SDL window and put at the record's client origin, so the
 // game's client-relative mouse stays right wherever the window is.
-#include "platform/backend.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/backend.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -182,9 +182,8 @@ void SdlSetIcon(SDL_Window* window, const IconGroup* icons) {
   for (int i = 1; i < icons->imageCount; ++i) {
     if (icons->images[i].width > best->width) best = &icons->images[i];
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(best->pixels), best->width,
-                                                             best->height, 32, best->width * 4,
-                                                             SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(best->pixels), best->width, best->height, 32, best->width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return;
   SDL_SetWindowIcon(window, surface);
   SDL_FreeSurface(surface);

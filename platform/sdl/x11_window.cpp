@@ -83,8 +83,8 @@ bool X11SetFullScreen(SDL_Window* window, bool fullScreen) {
     event.xclient.data.l[0] = fullScreen ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
     event.xclient.data.l[1] = static_cast<long>(fullScreenState);
     event.xclient.data.l[3] = 1;  // from a normal application
-    XSendEvent(x11.display, DefaultRootWindow(x11.display), False,
-               SubstructureNotifyMask | SubstructureRedirectMask, &event);
+    XSendEvent(x11.display, DefaultRootWindow(x11.display), False, SubstructureNotifyMask | SubstructureRedirectMask,
+               &event);
   } else if (fullScreen) {
     // An unmapped window states it in its property, read when it is mapped.
     XChangeProperty(x11.display, x11.window, state, XA_ATOM, 32, PropModeReplace,

@@ -77,8 +77,7 @@ HRESULT IDirectSound::SetCooperativeLevel(HWND window, DWORD level) {
   return DS_OK;
 }
 
-HRESULT IDirectSound::CreateSoundBuffer(const DSBUFFERDESC* description, IDirectSoundBuffer** buffer,
-                                        LPUNKNOWN outer) {
+HRESULT IDirectSound::CreateSoundBuffer(const DSBUFFERDESC* description, IDirectSoundBuffer** buffer, LPUNKNOWN outer) {
   if (!buffer) return DSERR_INVALIDPARAM;
   *buffer = nullptr;
   if (outer) return DSERR_NOAGGREGATION;
@@ -86,8 +85,7 @@ HRESULT IDirectSound::CreateSoundBuffer(const DSBUFFERDESC* description, IDirect
     return DSERR_INVALIDPARAM;
   // Secondary buffers only: the primary buffer is the mixer's own.
   if (description->dwFlags & DSBCAPS_PRIMARYBUFFER) return DSERR_INVALIDPARAM;
-  if (description->dwBufferBytes < DSBSIZE_MIN || description->dwBufferBytes > DSBSIZE_MAX)
-    return DSERR_INVALIDPARAM;
+  if (description->dwBufferBytes < DSBSIZE_MIN || description->dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
   if (!description->lpwfxFormat) return DSERR_INVALIDPARAM;
   if (!IsPlayablePcm(*description->lpwfxFormat)) return DSERR_BADFORMAT;
   if (fault::ShouldFail("IDirectSound::CreateSoundBuffer")) return DSERR_OUTOFMEMORY;

@@ -257,7 +257,8 @@ class LineBuffer {
 // of its own, summed (the products do not wait for each other), then mixed.
 uint64_t HashWords(const uint32_t* words, size_t count, uint64_t hash) {
   uint64_t multiplier = 0x9E3779B97F4A7C15ull;
-  for (size_t k = 0; k < count; ++k, multiplier += 0x632BE59BD9B4E019ull) hash += (words[k] | uint64_t{1} << 32) * multiplier;
+  for (size_t k = 0; k < count; ++k, multiplier += 0x632BE59BD9B4E019ull)
+    hash += (words[k] | uint64_t{1} << 32) * multiplier;
   hash ^= hash >> 29;
   hash *= 0xBF58476D1CE4E5B9ull;
   return hash ^ (hash >> 32);
@@ -348,7 +349,8 @@ void Text(int32_t x, int32_t y, uint32_t colour, int32_t font, const char* shift
   std::string_view text = shiftJisText ? shiftJisText : "";
   uint32_t numbers[4] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y), colour, static_cast<uint32_t>(font)};
   TextLine& kept = textLines[HashWords(numbers, 4, std::hash<std::string_view>{}(text)) % kTextMemoEntries];
-  if (!(kept.used && kept.x == x && kept.y == y && kept.colour == colour && kept.font == font && kept.shiftJis == text)) {
+  if (!(kept.used && kept.x == x && kept.y == y && kept.colour == colour && kept.font == font &&
+        kept.shiftJis == text)) {
     kept.used = true;
     kept.x = x;
     kept.y = y;

@@ -23,7 +23,7 @@ constexpr uint32_t kNotACharacter = 0xFFFFFFFF;
 constexpr uint32_t kLeadByte = 0xFFFFFFFE;
 
 struct ShiftJisTable {
-  std::array<uint32_t, 256> single{};            // code point, kLeadByte or kNotACharacter
+  std::array<uint32_t, 256> single{};                  // code point, kLeadByte or kNotACharacter
   std::map<uint8_t, std::array<uint32_t, 256>> pairs;  // by lead byte: code point or kNotACharacter
 };
 

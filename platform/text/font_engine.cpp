@@ -221,8 +221,7 @@ int DrawText(Face* face, const Surface& target, int x, int y, std::u32string_vie
     return height;
   }
   for (const PlacedGlyph& at : layout.glyphs) {
-    BlendClipped(target, x + at.left, y + at.top, at.glyph->coverage.data(), at.glyph->width, at.glyph->height,
-                 colour);
+    BlendClipped(target, x + at.left, y + at.top, at.glyph->coverage.data(), at.glyph->width, at.glyph->height, colour);
   }
   return height;
 }

@@ -136,9 +136,8 @@ bool MatchFont(const std::vector<std::string>& families, const FontDescription& 
     match.file = reinterpret_cast<const char*>(file);
     if (FcPatternGetInteger(found, FC_INDEX, 0, &match.index) != FcResultMatch) match.index = 0;
     FcChar8* family = nullptr;
-    match.family = FcPatternGetString(found, FC_FAMILY, 0, &family) == FcResultMatch
-                       ? reinterpret_cast<const char*>(family)
-                       : "";
+    match.family =
+        FcPatternGetString(found, FC_FAMILY, 0, &family) == FcResultMatch ? reinterpret_cast<const char*>(family) : "";
     FcLangSet* languages = nullptr;
     match.coversJapanese = FcPatternGetLangSet(found, FC_LANG, 0, &languages) == FcResultMatch &&
                            FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
@@ -169,8 +168,7 @@ bool Resolve(const FontDescription& description, Match& match) {
   // A named family without Japanese (a generic Latin face, say) loses to the
   // best Japanese face when the character set asks for Japanese.
   Match japanese;
-  if (description.japanese && !match.coversJapanese && MatchFont({}, description, japanese) &&
-      japanese.coversJapanese)
+  if (description.japanese && !match.coversJapanese && MatchFont({}, description, japanese) && japanese.coversJapanese)
     match = japanese;
   return true;
 }

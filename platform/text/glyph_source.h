@@ -13,19 +13,19 @@ namespace fontengine {
 
 // One rendered glyph: its coverage mask and where it sits on the pen.
 struct Glyph {
-  int left;     // mask's left edge from the pen position
-  int top;      // mask's top row above the baseline
+  int left;  // mask's left edge from the pen position
+  int top;   // mask's top row above the baseline
   int width;
   int height;
-  int advance;  // whole pixels to the next pen position
+  int advance;                    // whole pixels to the next pen position
   std::vector<uint8_t> coverage;  // width * height, rows top to bottom
 };
 
 // What a source says of the face it opened.
 struct FaceMetrics {
-  std::string family;    // the family chosen for the description
-  int cellHeight = 0;    // whole cell, ascent plus descent, at least 1
-  int ascent = 0;        // baseline from the cell's top, 0 to cellHeight
+  std::string family;       // the family chosen for the description
+  int cellHeight = 0;       // whole cell, ascent plus descent, at least 1
+  int ascent = 0;           // baseline from the cell's top, 0 to cellHeight
   bool emboldened = false;  // bold synthesised
 };
 

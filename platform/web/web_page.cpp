@@ -7,6 +7,8 @@
 
 namespace {
 
+// The JavaScript of the page, which clang-format would take for C++.
+// clang-format off
 // The page's state lives in Module.zorbena: the events not taken yet, the
 // replay script so far, the canvas, the sound.
 EM_JS(void, PageInstallHandlers, (), {
@@ -215,6 +217,7 @@ EM_JS(void, PagePlay, (int channel, double offset, int looping), {
   z.voices[channel] = voice;
   z.played.push(channel);
 });
+// clang-format on
 
 std::vector<uint8_t> rgba;
 
@@ -227,8 +230,8 @@ void StartPage() { PageInstallHandlers(); }
 PageEvent NextPageEvent() {
   double values[7] = {0, 0, 0, 0, 0, 0, 0};
   int kind = PageTakeEvent(values);
-  return PageEvent{static_cast<PageEventKind>(kind), values[0], values[1], values[2], values[3],
-                   static_cast<int>(values[4]), values[5] != 0, values[6] != 0};
+  return PageEvent{static_cast<PageEventKind>(kind), values[0],      values[1],     values[2], values[3],
+                   static_cast<int>(values[4]),      values[5] != 0, values[6] != 0};
 }
 
 void SizeCanvas(int width, int height, int shownWidth, int shownHeight) {
@@ -273,8 +276,7 @@ void NoteFrameWork(double milliseconds) { PageNoteFrameWork(milliseconds); }
 bool OpenAudio() { return PageOpenAudio() != 0; }
 void CloseAudio() { PageCloseAudio(); }
 
-void SetChannelSound(int channel, const uint8_t* samples, uint32_t frames, int channels, int bitsPerSample,
-                     int rate) {
+void SetChannelSound(int channel, const uint8_t* samples, uint32_t frames, int channels, int bitsPerSample, int rate) {
   PageStopVoice(channel);
   PageSetSound(channel, samples, static_cast<int>(frames), channels, bitsPerSample, rate);
 }

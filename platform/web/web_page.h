@@ -12,13 +12,13 @@ namespace web {
 
 enum class PageEventKind {
   None = 0,
-  MouseMove = 1,    // x, y: on the canvas
-  MouseDown = 2,    // x, y, code: 0 left, 2 right
+  MouseMove = 1,  // x, y: on the canvas
+  MouseDown = 2,  // x, y, code: 0 left, 2 right
   MouseUp = 3,
-  MouseLeave = 4,   // the pointer left the canvas
-  KeyDown = 5,      // code: the virtual key; repeat; shift
+  MouseLeave = 4,  // the pointer left the canvas
+  KeyDown = 5,     // code: the virtual key; repeat; shift
   KeyUp = 6,
-  Blur = 7,         // the page lost the input focus (or was hidden)
+  Blur = 7,  // the page lost the input focus (or was hidden)
   Focus = 8,
 };
 
@@ -72,8 +72,7 @@ void NoteFrameWork(double milliseconds);
 // Web Audio, one voice per channel.
 bool OpenAudio();
 void CloseAudio();
-void SetChannelSound(int channel, const uint8_t* samples, uint32_t frames, int channels, int bitsPerSample,
-                     int rate);
+void SetChannelSound(int channel, const uint8_t* samples, uint32_t frames, int channels, int bitsPerSample, int rate);
 void PlayChannel(int channel, double offsetSeconds, bool looping);
 void ClearChannel(int channel);
 

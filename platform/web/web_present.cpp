@@ -79,8 +79,8 @@ void WaitForNextDeadline(Presenter* presenter) {
 
 bool DesktopDisplayMode(D3DDISPLAYMODE* mode) {
   RECT desktop = backend::DesktopRect();
-  *mode = D3DDISPLAYMODE{static_cast<UINT>(desktop.right - desktop.left), static_cast<UINT>(desktop.bottom - desktop.top),
-                         60, D3DFMT_X8R8G8B8};
+  *mode = D3DDISPLAYMODE{static_cast<UINT>(desktop.right - desktop.left),
+                         static_cast<UINT>(desktop.bottom - desktop.top), 60, D3DFMT_X8R8G8B8};
   return true;
 }
 

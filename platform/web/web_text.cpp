@@ -24,7 +24,8 @@ const baked::Text& Baked() {
     if (file < 0) return loaded;
     std::string bytes;
     char buffer[65536];
-    for (ssize_t count; (count = read(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(count));
+    for (ssize_t count; (count = read(file, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<size_t>(count));
     close(file);
     baked::Text parsed;
     if (baked::Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &parsed)) loaded = std::move(parsed);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/testing/script_keys.h"
 #include "platform/text/sjis.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_state.h"
@@ -38,29 +39,7 @@ constexpr WPARAM MK_RBUTTON = 0x0002;
 POINT cursor{0, 0};
 POINT scriptCursor{0, 0};
 
-// The names replay scripts give the keys they know.
-const char* ScriptKeyName(WPARAM key) {
-  switch (key) {
-    case 0x1B: return "Escape";
-    case 0x70: return "F1";
-    case 0x71: return "F2";
-    case 0x26: return "Up";
-    case 0x28: return "Down";
-    case 0x25: return "Left";
-    case 0x27: return "Right";
-    case 0x0D: return "Return";
-    case 'Z': return "Z";
-    case 0x20: return "Space";
-    case 'X': return "X";
-    case 'C': return "C";
-    case 'V': return "V";
-    default: return nullptr;
-  }
-}
-
-void Note(const std::string& event) {
-  web::NoteScriptLine((std::to_string(web::framesRun) + " " + event).c_str());
-}
+void Note(const std::string& event) { web::NoteScriptLine((std::to_string(web::framesRun) + " " + event).c_str()); }
 
 // The cursor's place goes into the script where it matters: before a
 // button and before a frame.
@@ -128,8 +107,8 @@ bool Handle(const web::PageEvent& event) {
       bool release = event.kind == web::PageEventKind::KeyUp;
       bool wasDown = code && (web::keyboardState[code] & 0x80);
       if (code) web::keyboardState[code] = release ? 0 : 0x80;
-      if (const char* name = ScriptKeyName(key)) {
-        Note(std::string(release ? "keyup " : event.repeat ? "keyrepeat " : "keydown ") + name);
+      if (const script_keys::Key* named = script_keys::OfVirtualKey(key)) {
+        Note(std::string(release ? "keyup " : event.repeat ? "keyrepeat " : "keydown ") + named->name);
       }
       wm::Post(main, release ? WM_KEYUP : WM_KEYDOWN, key, wm::KeyMessageParam(key, wasDown || event.repeat, release));
       return true;

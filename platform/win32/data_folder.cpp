@@ -35,9 +35,7 @@ std::string Unreadable(const std::string& folder) {
   return "";
 }
 
-bool HoldsData(const std::string& folder) {
-  return Unreadable(folder).empty() && Unreadable(folder + "/res").empty();
-}
+bool HoldsData(const std::string& folder) { return Unreadable(folder).empty() && Unreadable(folder + "/res").empty(); }
 
 std::string Join(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -52,8 +50,8 @@ std::vector<std::string> XdgDataFolders(const Places& places) {
   } else if (places.home && !places.home->empty()) {
     folders.push_back(Join(*places.home, ".local/share"));
   }
-  std::string dirs = places.xdgDataDirs && !places.xdgDataDirs->empty() ? *places.xdgDataDirs
-                                                                         : "/usr/local/share:/usr/share";
+  std::string dirs =
+      places.xdgDataDirs && !places.xdgDataDirs->empty() ? *places.xdgDataDirs : "/usr/local/share:/usr/share";
   size_t start = 0;
   while (start <= dirs.size()) {
     size_t end = dirs.find(':', start);

@@ -1,8 +1,8 @@
 // The dialog manager: modal dialogs from resource templates, and the
 // keyboard and mouse rules of a native dialog (tab stops, radio groups,
 // default button, Space, Return, Esc, the close box).
-#include "platform/backend.h"
 #include "platform/win32/dialog_manager.h"
+#include "platform/backend.h"
 
 #include "platform/testing/fault.h"
 #include "platform/win32/window_manager.h"
@@ -145,8 +145,8 @@ DialogState* CreateDialogState(const DialogTemplate& source, DLGPROC proc, LPARA
     x = desktop.left + (desktop.right - desktop.left - outerWidth) / 2;
     y = desktop.top + (desktop.bottom - desktop.top - outerHeight) / 2;
   }
-  dialog->window = wm::CreateDialogWindow(source.caption ? source.caption : "", style, x, y, outerWidth,
-                                          outerHeight, dialog);
+  dialog->window =
+      wm::CreateDialogWindow(source.caption ? source.caption : "", style, x, y, outerWidth, outerHeight, dialog);
   int firstStop = -1;
   std::vector<int> stops = TabStops(*dialog);
   if (!stops.empty()) firstStop = stops.front();

@@ -11,10 +11,10 @@
 
 struct DialogControl {
   int id;
-  DWORD kind;   // a BS_ kind
-  DWORD style;  // WS_TABSTOP, WS_GROUP
+  DWORD kind;        // a BS_ kind
+  DWORD style;       // WS_TABSTOP, WS_GROUP
   std::string text;  // Shift-JIS
-  RECT rect;    // pixels of the dialog's client area
+  RECT rect;         // pixels of the dialog's client area
   bool checked;
 };
 
@@ -33,11 +33,11 @@ struct DialogState {
   int clientWidth;
   int clientHeight;
   std::vector<DialogControl> controls;
-  int focus;         // index of the focused control, -1 for none
-  int pressed;       // the button held down by the mouse or Space, -1 for none
+  int focus;    // index of the focused control, -1 for none
+  int pressed;  // the button held down by the mouse or Space, -1 for none
   bool pressedByKey;
   bool pressedInside;  // a mouse press that is still over its button
-  int hot;           // the button under the mouse, -1 for none
+  int hot;             // the button under the mouse, -1 for none
   bool ended;
   INT_PTR result;
 };

@@ -1,7 +1,7 @@
 #include <unordered_set>
 
-#include "platform/testing/fault.h"
 #include "platform/gdi_font.h"
+#include "platform/testing/fault.h"
 #include "platform/win32/gdi_object.h"
 
 namespace {
@@ -18,9 +18,9 @@ std::unordered_set<const GdiObject*>& LiveFonts() {
 }  // namespace
 
 // Fault name: "CreateFontA".
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outputPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, const char* faceName) {
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outputPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, const char* faceName) {
   if (fault::ShouldFail("CreateFontA")) return nullptr;
   auto* font = new GdiObject{GdiKind::Font,
                              false,

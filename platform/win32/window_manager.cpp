@@ -1,7 +1,7 @@
 // Windows: creation and destruction, placement and the frame metrics, the
 // default window procedure, the application's activation and the cursor.
-#include "platform/backend.h"
 #include "platform/win32/window_manager.h"
+#include "platform/backend.h"
 
 #include <memory>
 #include <vector>
@@ -18,8 +18,8 @@ std::vector<std::unique_ptr<WindowObject>>& Windows() {
 }
 
 // The desktop window: its rectangle always comes from the backend.
-WindowObject desktopWindow{"#desktop", "", nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr, 0, 0, 0, 0, true, false,
-                           nullptr, nullptr};
+WindowObject desktopWindow{"#desktop", "",      nullptr, WS_POPUP | WS_VISIBLE, 0, nullptr, 0, 0, 0, 0, true,
+                           false,      nullptr, nullptr};
 
 bool applicationActive = false;
 int cursorDisplayCount = 0;
@@ -137,8 +137,8 @@ void ResetWindowManager() {
 
 }  // namespace wm
 
-HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, void* menu, HINSTANCE instance, void* param) {
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, void* menu, HINSTANCE instance, void* param) {
   (void)parent;
   (void)menu;
   (void)instance;
@@ -148,8 +148,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
   if (!(style & (WS_POPUP | WS_CHILD))) style |= WS_CAPTION;
   HWND window = NewWindow(WindowObject{className, windowName ? windowName : "", windowClass->lpfnWndProc, style,
                                        exStyle, windowClass->hIcon, x, y, width < 0 ? 0 : width,
-                                       height < 0 ? 0 : height, (style & WS_VISIBLE) != 0, false, nullptr,
-                                       nullptr});
+                                       height < 0 ? 0 : height, (style & WS_VISIBLE) != 0, false, nullptr, nullptr});
   backend::WindowCreated(window);
   if (window->proc(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {
     DestroyWindow(window);

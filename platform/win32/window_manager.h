@@ -28,8 +28,8 @@ struct WindowObject {
   int x, y, width, height;
   bool visible;
   bool destroyed;
-  DialogState* dialog;   // the dialog behind a dialog window, else null
-  void* backendData;     // what the backend keeps for the window (an SDL window)
+  DialogState* dialog;  // the dialog behind a dialog window, else null
+  void* backendData;    // what the backend keeps for the window (an SDL window)
 };
 
 namespace wm {

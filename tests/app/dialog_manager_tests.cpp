@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/app.h"
+#include "platform/headless/headless.h"
+#include "platform/testing/fault.h"
 #include "platform/win32/dialog_manager.h"
 #include "platform/win32/dialog_paint.h"
-#include "platform/testing/fault.h"
-#include "platform/headless/headless.h"
 #include "platform/win32/window_manager.h"
 
 namespace {

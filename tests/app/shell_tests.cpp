@@ -68,7 +68,8 @@ TEST(ShellDisplayModeKeys, ResetsExactlyWhereTheSwitchCrossesFullScreen) {
 
 TEST(ShellDisplayModeKeys, TheResetComesBeforeThePlacement) {
   TraceRun run = RunTrace("frames 2\n1 keydown F1\n");
-  EXPECT_EQ(Only(run.trace, {"frame", "reset", "displaymode"}), "displaymode 2\nframe 0\nreset\ndisplaymode 0\nframe 1\n");
+  EXPECT_EQ(Only(run.trace, {"frame", "reset", "displaymode"}),
+            "displaymode 2\nframe 0\nreset\ndisplaymode 0\nframe 1\n");
 }
 
 TEST(ShellDisplayModeKeys, HoldingF1CyclesOncePerAutoRepeat) {

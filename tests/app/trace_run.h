@@ -10,8 +10,8 @@
 #include "audio/sound.h"
 #include "gfx/graphics.h"
 #include "input/input.h"
-#include "platform/testing/fault.h"
 #include "platform/recorder.h"
+#include "platform/testing/fault.h"
 #include "replay/driver.h"
 
 struct TraceRun {

@@ -39,8 +39,8 @@ class WindowManager : public ::testing::Test {
   void TearDown() override { wm::ResetWindowManager(); }
 
   HWND Create(int x = 100, int y = 50) {
-    return CreateWindowExA(0, "test", "t", WS_OVERLAPPED | WS_VISIBLE | WS_SYSMENU, x, y, 326, 265, nullptr,
-                           nullptr, nullptr, nullptr);
+    return CreateWindowExA(0, "test", "t", WS_OVERLAPPED | WS_VISIBLE | WS_SYSMENU, x, y, 326, 265, nullptr, nullptr,
+                           nullptr, nullptr);
   }
 };
 

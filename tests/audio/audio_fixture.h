@@ -13,9 +13,9 @@
 #include "app/app.h"
 #include "audio/music.h"
 #include "audio/sound.h"
-#include "platform/testing/fault.h"
 #include "platform/headless/headless.h"
 #include "platform/recorder.h"
+#include "platform/testing/fault.h"
 #include "platform/win32.h"
 #include "tests/scratch_folder.h"
 
@@ -29,8 +29,8 @@ inline HWND CreateAudioTestWindow() {
   windowClass.lpfnWndProc = AudioTestWindowProc;
   windowClass.lpszClassName = "audio test window";
   RegisterClassExA(&windowClass);  // already registered by an earlier test: fine
-  return CreateWindowExA(0, "audio test window", "audio test", WS_VISIBLE | WS_OVERLAPPED | WS_CAPTION, 0, 0, 320,
-                         240, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  return CreateWindowExA(0, "audio test window", "audio test", WS_VISIBLE | WS_OVERLAPPED | WS_CAPTION, 0, 0, 320, 240,
+                         nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 // Little-endian RIFF pieces.

@@ -57,8 +57,8 @@ TEST_F(AudioTest, ComMakesOnlyTheMusicClasses) {
 
 TEST(ComWithoutInitialisation, CreatesNothing) {
   void* object = nullptr;
-  EXPECT_TRUE(FAILED(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC, IID_IDirectMusicLoader,
-                                      &object)));
+  EXPECT_TRUE(
+      FAILED(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC, IID_IDirectMusicLoader, &object)));
   EXPECT_EQ(object, nullptr);
   EXPECT_FALSE(InitMusic());
   ReleaseMusic();

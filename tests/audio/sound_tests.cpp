@@ -91,11 +91,10 @@ TEST_F(AudioTest, SizesNoBufferCanTakeAreRefusedBeforeTheSamplesAreRead) {
     bool askedForMemory;
   };
   const Case cases[] = {
-      {0x40000000, false},        // a gigabyte
-      {DSBSIZE_MAX + 1, false},   // just beyond the largest buffer
-      {0xFFFFFFFF, false},
-      {DSBSIZE_MIN - 1, false},   // below the smallest buffer
-      {DSBSIZE_MAX, true},        // the largest buffer: read, and found short
+      {0x40000000, false},                                 // a gigabyte
+      {DSBSIZE_MAX + 1, false},                            // just beyond the largest buffer
+      {0xFFFFFFFF, false},      {DSBSIZE_MIN - 1, false},  // below the smallest buffer
+      {DSBSIZE_MAX, true},                                 // the largest buffer: read, and found short
       {DSBSIZE_MIN, true},
   };
   for (const Case& c : cases) {
@@ -224,7 +223,8 @@ TEST_P(CorpusTest, LoadsOrRefusesAsNamed) {
 
 std::vector<std::string> CorpusFiles() {
   std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(__FILE__).parent_path() / "corpus")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(__FILE__).parent_path() / "corpus")) {
     files.push_back(entry.path().string());
   }
   std::sort(files.begin(), files.end());

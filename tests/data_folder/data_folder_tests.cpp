@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 // In the table "@" stands for the scratch root; null is unset.
 struct SearchCase {
   const char* name;
-  std::vector<const char*> withData;   // folders holding res/
+  std::vector<const char*> withData;     // folders holding res/
   std::vector<const char*> withoutData;  // folders without res/
   const char* option;
   const char* zorbenaData;

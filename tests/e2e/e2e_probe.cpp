@@ -271,7 +271,8 @@ Comparison Difference(const Picture& shot, const Picture& ref) {
   if (barPixels == 0 && wrongPixels == 0 && unblended == 0) return {};
   char text[360];
   std::snprintf(text, sizeof text,
-                "%ld non-black bar pixels; %ld block edges not blended; %ld of 76800 frame pixels differ (the frame at %dx%d+%d+%d, scale %s), "
+                "%ld non-black bar pixels; %ld block edges not blended; %ld of 76800 frame pixels differ (the frame at "
+                "%dx%d+%d+%d, scale %s), "
                 "within x %d..%d y %d..%d; first at (%d, %d), frame %06x",
                 barPixels, unblended, wrongPixels, fit.width, fit.height, fit.left, fit.top,
                 scale ? std::to_string(scale).c_str() : "not whole", minX, maxX, minY, maxY, firstX, firstY,
@@ -495,8 +496,8 @@ int Cover(int argc, char** argv) {
   settings.override_redirect = True;
   settings.background_pixel = WhitePixel(display, screen);
   Window cover = XCreateWindow(display, attributes.root, x, y, static_cast<unsigned>(attributes.width),
-                               static_cast<unsigned>(attributes.height), 0, CopyFromParent, InputOutput,
-                               CopyFromParent, CWOverrideRedirect | CWBackPixel, &settings);
+                               static_cast<unsigned>(attributes.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWBackPixel, &settings);
   XSelectInput(display, cover, StructureNotifyMask);
   XMapRaised(display, cover);
   for (XEvent event; XNextEvent(display, &event) == 0;) {
@@ -586,7 +587,8 @@ int WindowManager(int argc, char**) {
   Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
   Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
   Window check = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
-  XChangeProperty(display, check, netCheck, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check), 1);
+  XChangeProperty(display, check, netCheck, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check),
+                  1);
   XChangeProperty(display, check, netName, utf8, 8, PropModeReplace, reinterpret_cast<const unsigned char*>("e2e"), 3);
   XChangeProperty(display, root, netCheck, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check), 1);
   Atom supported[] = {netState, netFullScreen};
@@ -608,7 +610,7 @@ int WindowManager(int argc, char**) {
       std::erase_if(windowed, [&](const Place& p) { return p.window == event.xdestroywindow.window; });
     } else if (event.type == ConfigureRequest) {
       const XConfigureRequestEvent& request = event.xconfigurerequest;
-      XWindowChanges changes{request.x, request.y, request.width, request.height, request.border_width,
+      XWindowChanges changes{request.x,     request.y,     request.width, request.height, request.border_width,
                              request.above, request.detail};
       XConfigureWindow(display, request.window, static_cast<unsigned>(request.value_mask), &changes);
     } else if (event.type == ClientMessage && event.xclient.message_type == netState &&

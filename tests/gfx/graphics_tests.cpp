@@ -13,13 +13,13 @@
 #include "app/app.h"
 #include "gfx/graphics.h"
 #include "gfx/sprites.h"
-#include "platform/testing/fault.h"
+#include "platform/d3d/surface.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_present.h"
 #include "platform/headless/picture_writer.h"
-#include "platform/recorder.h"
-#include "platform/d3d/surface.h"
 #include "platform/raster/sprite_raster.h"
+#include "platform/recorder.h"
+#include "platform/testing/fault.h"
 #include "tests/scratch_folder.h"
 
 namespace {
@@ -159,10 +159,7 @@ TEST_F(GraphicsTest, DeviceCreationAttemptsAndTheirMessages) {
   };
   const Case cases[] = {
       {"no hardware vertex processing", {"IDirect3D9::CreateDevice/HAL/HW"}, true, ""},
-      {"no hardware device",
-       {"IDirect3D9::CreateDevice/HAL/HW", "IDirect3D9::CreateDevice/HAL/SW"},
-       true,
-       kHalMessage},
+      {"no hardware device", {"IDirect3D9::CreateDevice/HAL/HW", "IDirect3D9::CreateDevice/HAL/SW"}, true, kHalMessage},
       {"no device at all",
        {"IDirect3D9::CreateDevice/HAL/HW", "IDirect3D9::CreateDevice/HAL/SW", "IDirect3D9::CreateDevice/REF"},
        false,
@@ -376,8 +373,7 @@ TEST_F(GraphicsTest, ColourKeyedTexelsFilterAsTransparentBlack) {
   DrawSprite(0, 0, 4, 1, 0, 0, 0, 0, kWhite, 0, 0, 2, 1);
   EndFrame();
   // Weights of white: 256ths of 255, rounded (x = 2: 224/256 of 255 is 223).
-  const uint32_t expected[8] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xC3C3C3C3u, 0x63636363u,
-                                0x24242424u, 0x04040404u, 0u,          0u};
+  const uint32_t expected[8] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xC3C3C3C3u, 0x63636363u, 0x24242424u, 0x04040404u, 0u, 0u};
   for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(x, 0), expected[x]) << "x " << x;
   EXPECT_EQ(CountNotCleared(), 6);
 }

@@ -36,7 +36,10 @@ std::vector<uint32_t> Picture(std::mt19937& random, int kind, int pitch) {
     for (int x = 0; x < pitch; ++x) {
       uint32_t noise = static_cast<uint32_t>(random());
       uint32_t shape = ((x / 40 + y / 30) % 3) * 0x00405060u | 0xFF000000u;
-      uint32_t pixel = kind == 0 ? noise : kind == 1 ? 0xFF6496FFu : kind == 2 ? shape : (noise & 0xFF000000u) | (shape & 0xFFFFFF);
+      uint32_t pixel = kind == 0   ? noise
+                       : kind == 1 ? 0xFF6496FFu
+                       : kind == 2 ? shape
+                                   : (noise & 0xFF000000u) | (shape & 0xFFFFFF);
       pixels[static_cast<size_t>(y) * pitch + x] = pixel;
     }
   }
@@ -49,8 +52,8 @@ std::vector<char> WrittenByLibpng(const Surface& surface, const std::string& pat
   for (int y = 0; y < surface.height; ++y) {
     for (int x = 0; x < surface.width; ++x) {
       uint32_t pixel = surface.pixels[static_cast<size_t>(y) * surface.pitch + x];
-      rgb.insert(rgb.end(), {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-                             static_cast<uint8_t>(pixel)});
+      rgb.insert(rgb.end(),
+                 {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)});
     }
   }
   png_image image{};

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/raster/sprite_raster.h"
 #include "platform/d3d/surface.h"
+#include "platform/raster/sprite_raster.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ struct TestTexture {
   raster::Texture View() const { return raster::Texture{texels.data(), width, height}; }
 };
 
-raster::Quad MakeQuad(int left, int top, int width, int height, float x, float y, float scaleX = 1,
-                      float scaleY = 1, float centreX = 0, float centreY = 0, float angle = 0) {
+raster::Quad MakeQuad(int left, int top, int width, int height, float x, float y, float scaleX = 1, float scaleY = 1,
+                      float centreX = 0, float centreY = 0, float angle = 0) {
   return raster::Quad{left, top, width, height, scaleX, scaleY, centreX, centreY, angle, x, y};
 }
 
@@ -253,9 +253,7 @@ TEST(RasterDraw, FastPathsGiveTheGeneralPathsPixels) {
   for (int y = 10; y < 14; ++y) {
     for (int x = 20; x < 26; ++x) texture.texels[y * 64 + x] = kWhite;
   }
-  auto uniformFloat = [&](float low, float high) {
-    return std::uniform_real_distribution<float>(low, high)(random);
-  };
+  auto uniformFloat = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
   for (int round = 0; round < 400; ++round) {
     raster::Quad quad{};
     int kind = round % 4;
@@ -332,9 +330,9 @@ TEST(RasterDraw, ReplacingEveryPixelIsCertainWhereverItIsClaimed) {
   // Fills about the target's size, placed and turned a little either way.
   auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
   for (int round = 0; round < 300; ++round) {
-    raster::Quad quad = MakeQuad(random() % 3, random() % 3, 1, 1, uniform(-1.5f, 1.5f), uniform(-1.5f, 1.5f),
-                                 uniform(317, 323), uniform(237, 243), 0, 0,
-                                 random() % 2 ? 0.0f : uniform(-0.01f, 0.01f));
+    raster::Quad quad =
+        MakeQuad(random() % 3, random() % 3, 1, 1, uniform(-1.5f, 1.5f), uniform(-1.5f, 1.5f), uniform(317, 323),
+                 uniform(237, 243), 0, 0, random() % 2 ? 0.0f : uniform(-0.01f, 0.01f));
     uint32_t tint = random() % 2 ? 0xFF000000u | static_cast<uint32_t>(random()) : static_cast<uint32_t>(random());
     if (!raster::ReplacesEveryPixel(320, 240, atlas.View(), quad, tint)) continue;
     Canvas first(0), second(0xFFFFFFFFu);

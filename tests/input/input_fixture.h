@@ -9,8 +9,8 @@
 #include "app/app.h"
 #include "input/input.h"
 #include "platform/dinput8.h"
-#include "platform/testing/fault.h"
 #include "platform/headless/headless.h"
+#include "platform/testing/fault.h"
 #include "platform/win32.h"
 
 inline LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -23,8 +23,8 @@ inline HWND CreateTestWindow() {
   windowClass.lpfnWndProc = TestWindowProc;
   windowClass.lpszClassName = "input test window";
   RegisterClassExA(&windowClass);  // already registered by an earlier test: fine
-  return CreateWindowExA(0, "input test window", "input test", WS_VISIBLE | WS_OVERLAPPED | WS_CAPTION, 100, 50,
-                         660, 500, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  return CreateWindowExA(0, "input test window", "input test", WS_VISIBLE | WS_OVERLAPPED | WS_CAPTION, 100, 50, 660,
+                         500, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 class InputTest : public ::testing::Test {

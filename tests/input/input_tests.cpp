@@ -20,23 +20,23 @@ TEST_P(DirectionTest, KeysGiveTheKeypadCode) {
   EXPECT_EQ(InputState.current.direction, GetParam().direction);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, DirectionTest,
-    ::testing::Values(DirectionCase{"None", {}, 5}, DirectionCase{"Up", {DIK_UP}, 8},
-                      DirectionCase{"Down", {DIK_DOWN}, 2}, DirectionCase{"Left", {DIK_LEFT}, 4},
-                      DirectionCase{"Right", {DIK_RIGHT}, 6}, DirectionCase{"UpLeft", {DIK_UP, DIK_LEFT}, 7},
-                      DirectionCase{"UpRight", {DIK_UP, DIK_RIGHT}, 9},
-                      DirectionCase{"DownLeft", {DIK_DOWN, DIK_LEFT}, 1},
-                      DirectionCase{"DownRight", {DIK_DOWN, DIK_RIGHT}, 3},
-                      DirectionCase{"DownBeatsUp", {DIK_UP, DIK_DOWN}, 2},
-                      DirectionCase{"RightBeatsLeft", {DIK_LEFT, DIK_RIGHT}, 6},
-                      DirectionCase{"UpDownLeft", {DIK_UP, DIK_DOWN, DIK_LEFT}, 1},
-                      DirectionCase{"UpDownRight", {DIK_UP, DIK_DOWN, DIK_RIGHT}, 3},
-                      DirectionCase{"LeftRightUp", {DIK_LEFT, DIK_RIGHT, DIK_UP}, 9},
-                      DirectionCase{"LeftRightDown", {DIK_LEFT, DIK_RIGHT, DIK_DOWN}, 3},
-                      DirectionCase{"AllFour", {DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT}, 3},
-                      DirectionCase{"OtherKeysAreNoDirection", {0x1E, 0x48, 0x50}, 5}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Keys, DirectionTest,
+                         ::testing::Values(DirectionCase{"None", {}, 5}, DirectionCase{"Up", {DIK_UP}, 8},
+                                           DirectionCase{"Down", {DIK_DOWN}, 2}, DirectionCase{"Left", {DIK_LEFT}, 4},
+                                           DirectionCase{"Right", {DIK_RIGHT}, 6},
+                                           DirectionCase{"UpLeft", {DIK_UP, DIK_LEFT}, 7},
+                                           DirectionCase{"UpRight", {DIK_UP, DIK_RIGHT}, 9},
+                                           DirectionCase{"DownLeft", {DIK_DOWN, DIK_LEFT}, 1},
+                                           DirectionCase{"DownRight", {DIK_DOWN, DIK_RIGHT}, 3},
+                                           DirectionCase{"DownBeatsUp", {DIK_UP, DIK_DOWN}, 2},
+                                           DirectionCase{"RightBeatsLeft", {DIK_LEFT, DIK_RIGHT}, 6},
+                                           DirectionCase{"UpDownLeft", {DIK_UP, DIK_DOWN, DIK_LEFT}, 1},
+                                           DirectionCase{"UpDownRight", {DIK_UP, DIK_DOWN, DIK_RIGHT}, 3},
+                                           DirectionCase{"LeftRightUp", {DIK_LEFT, DIK_RIGHT, DIK_UP}, 9},
+                                           DirectionCase{"LeftRightDown", {DIK_LEFT, DIK_RIGHT, DIK_DOWN}, 3},
+                                           DirectionCase{"AllFour", {DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT}, 3},
+                                           DirectionCase{"OtherKeysAreNoDirection", {0x1E, 0x48, 0x50}, 5}),
+                         [](const auto& info) { return info.param.name; });
 
 struct ButtonCase {
   const char* name;
@@ -49,8 +49,8 @@ class ButtonTest : public InputTest, public ::testing::WithParamInterface<Button
 TEST_P(ButtonTest, KeySetsItsButtonAndOnlyThat) {
   Hold({GetParam().key});
   Frame();
-  for (uint8_t InputRecord::*button : {&InputRecord::button1, &InputRecord::button2, &InputRecord::button3,
-                                       &InputRecord::button4}) {
+  for (uint8_t InputRecord::*button :
+       {&InputRecord::button1, &InputRecord::button2, &InputRecord::button3, &InputRecord::button4}) {
     EXPECT_EQ(InputState.current.*button, button == GetParam().button ? 1 : 0);
   }
   EXPECT_EQ(InputState.current.direction, 5);
@@ -190,20 +190,20 @@ TEST_P(MouseTest, ClientPixelGivesLogicalPixel) {
   EXPECT_EQ(InputState.current.mouseY, GetParam().mouseY);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ScalingAndClamps, MouseTest,
-    ::testing::Values(
-        // Mode 2 halves the 640 x 480 window.
-        MouseCase{Window640x480, 639, 479, 319, 239}, MouseCase{Window640x480, 1, 1, 0, 0},
-        MouseCase{Window640x480, 0, 0, 0, 0}, MouseCase{Window640x480, 301, 157, 150, 78},
-        MouseCase{Window640x480, 640, 480, 320, 240}, MouseCase{Window640x480, 642, 482, 320, 240},
-        MouseCase{Window640x480, -1, -1, 0, 0}, MouseCase{Window640x480, -300, 900, 0, 240},
-        // Modes 1 and 0 take the pixel as it is; the bounds are 320 and 240.
-        MouseCase{Window320x240, 319, 239, 319, 239}, MouseCase{Window320x240, 320, 240, 320, 240},
-        MouseCase{Window320x240, 321, 241, 320, 240}, MouseCase{Window320x240, 639, 479, 320, 240},
-        MouseCase{Window320x240, -1, 5, 0, 5}, MouseCase{Window320x240, 7, -20, 7, 0},
-        MouseCase{FullScreen320x240, 160, 120, 160, 120}, MouseCase{FullScreen320x240, 500, -3, 320, 0},
-        MouseCase{FullScreen320x240, -8, 300, 0, 240}));
+INSTANTIATE_TEST_SUITE_P(ScalingAndClamps, MouseTest,
+                         ::testing::Values(
+                             // Mode 2 halves the 640 x 480 window.
+                             MouseCase{Window640x480, 639, 479, 319, 239}, MouseCase{Window640x480, 1, 1, 0, 0},
+                             MouseCase{Window640x480, 0, 0, 0, 0}, MouseCase{Window640x480, 301, 157, 150, 78},
+                             MouseCase{Window640x480, 640, 480, 320, 240}, MouseCase{Window640x480, 642, 482, 320, 240},
+                             MouseCase{Window640x480, -1, -1, 0, 0}, MouseCase{Window640x480, -300, 900, 0, 240},
+                             // Modes 1 and 0 take the pixel as it is; the bounds are 320 and 240.
+                             MouseCase{Window320x240, 319, 239, 319, 239}, MouseCase{Window320x240, 320, 240, 320, 240},
+                             MouseCase{Window320x240, 321, 241, 320, 240}, MouseCase{Window320x240, 639, 479, 320, 240},
+                             MouseCase{Window320x240, -1, 5, 0, 5}, MouseCase{Window320x240, 7, -20, 7, 0},
+                             MouseCase{FullScreen320x240, 160, 120, 160, 120},
+                             MouseCase{FullScreen320x240, 500, -3, 320, 0},
+                             MouseCase{FullScreen320x240, -8, 300, 0, 240}));
 
 struct FailureCase {
   const char* fault;
@@ -219,9 +219,9 @@ TEST_P(KeyboardFailureTest, LeavesAllKeysUpButTheMouseStillMoves) {
   MoveCursor(200, 100);
   Frame();
   EXPECT_EQ(InputState.current.direction, 5);
-  EXPECT_EQ(InputState.current.button1 + InputState.current.button2 + InputState.current.button3 +
-                InputState.current.button4,
-            0);
+  EXPECT_EQ(
+      InputState.current.button1 + InputState.current.button2 + InputState.current.button3 + InputState.current.button4,
+      0);
   EXPECT_EQ(InputState.current.mouseX, 100);
   EXPECT_EQ(InputState.current.mouseY, 50);
   Frame();

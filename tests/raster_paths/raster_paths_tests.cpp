@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/raster/sprite_raster.h"
 #include "platform/d3d/surface.h"
+#include "platform/raster/sprite_raster.h"
 
 namespace {
 
@@ -139,8 +139,10 @@ TEST_P(RasterRuns, TransformedSpritesMatchTheGeneralPath) {
     bool atEdge = round % 2 == 0;
     quad.srcWidth = static_cast<int>(random() % 40) + 1;
     quad.srcHeight = static_cast<int>(random() % 40) + 1;
-    quad.srcLeft = atEdge ? (random() % 2 ? 0 : kWidth - quad.srcWidth) : static_cast<int>(random() % (kWidth - 41)) + 1;
-    quad.srcTop = atEdge ? (random() % 2 ? 0 : kHeight - quad.srcHeight) : static_cast<int>(random() % (kHeight - 41)) + 1;
+    quad.srcLeft =
+        atEdge ? (random() % 2 ? 0 : kWidth - quad.srcWidth) : static_cast<int>(random() % (kWidth - 41)) + 1;
+    quad.srcTop =
+        atEdge ? (random() % 2 ? 0 : kHeight - quad.srcHeight) : static_cast<int>(random() % (kHeight - 41)) + 1;
     float scale = uniform(0.2f, 6.0f);
     quad.scaleX = random() % 3 == 0 ? scale : uniform(-6.0f, 6.0f);
     quad.scaleY = random() % 3 == 0 ? scale : uniform(-6.0f, 6.0f);
@@ -149,7 +151,9 @@ TEST_P(RasterRuns, TransformedSpritesMatchTheGeneralPath) {
     quad.angle = random() % 4 == 0 ? 0.0f : uniform(-7, 7);
     quad.translateX = static_cast<float>(static_cast<int>(random() % 400) - 40);
     quad.translateY = static_cast<float>(static_cast<int>(random() % 320) - 40);
-    uint32_t tint = random() % 3 == 0 ? 0xFFFFFFFFu : random() % 2 ? (RandomColour(random) | 0x00FFFFFFu) : RandomColour(random);
+    uint32_t tint = random() % 3 == 0 ? 0xFFFFFFFFu
+                    : random() % 2    ? (RandomColour(random) | 0x00FFFFFFu)
+                                      : RandomColour(random);
     bool rgb565 = random() % 2 == 0;
     std::vector<uint32_t> fast = RandomPixels(random, 320 * 240);
     std::vector<uint32_t> general = fast;

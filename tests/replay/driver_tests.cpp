@@ -139,8 +139,7 @@ TEST(ReplayDriver, APictureThatCannotBeWrittenStopsTheRun) {
     replay::RunOptions options;
     options.pngDirectory = c.folder;
     TraceRun run = RunTrace("frames 5\n", options);
-    EXPECT_EQ(run.result.writeError,
-              std::string("cannot write ") + c.folder + "/frame-000000.png: " + c.reason);
+    EXPECT_EQ(run.result.writeError, std::string("cannot write ") + c.folder + "/frame-000000.png: " + c.reason);
     EXPECT_EQ(Only(run.trace, {"frame", "exit"}), "frame 0\n") << c.folder;
   }
 }

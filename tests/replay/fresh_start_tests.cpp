@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/fault.h"
 #include "platform/recorder.h"
+#include "platform/testing/fault.h"
 #include "replay/driver.h"
 
 namespace {

@@ -11,18 +11,18 @@ using replay::EventKind;
 TEST(ReplayScript, HeaderDefaultsAndEveryStatement) {
   replay::Script script;
   replay::ScriptError error;
-  ASSERT_TRUE(replay::ParseScript(
-      "# comment\n\nframes 600\t# trailing comment\n"
-      "0 move -4 700\n1 ldown\n1 lup\n2 rdown\n2 rup\n3 keydown F1\n3 keyrepeat F1\n3 keyup F1\n"
-      "4 deactivate\n4 activate\n5 devicelost\n6 close\r\n",
-      &script, &error))
+  ASSERT_TRUE(
+      replay::ParseScript("# comment\n\nframes 600\t# trailing comment\n"
+                          "0 move -4 700\n1 ldown\n1 lup\n2 rdown\n2 rup\n3 keydown F1\n3 keyrepeat F1\n3 keyup F1\n"
+                          "4 deactivate\n4 activate\n5 devicelost\n6 close\r\n",
+                          &script, &error))
       << error.line << ": " << error.message;
   EXPECT_EQ(script.seed, 1u);
   EXPECT_EQ(script.mode, 2);
   EXPECT_EQ(script.frames, 600);
-  const EventKind kinds[] = {EventKind::Move,      EventKind::LeftDown,   EventKind::LeftUp,   EventKind::RightDown,
-                             EventKind::RightUp,   EventKind::KeyDown,    EventKind::KeyRepeat, EventKind::KeyUp,
-                             EventKind::Deactivate, EventKind::Activate,  EventKind::DeviceLost, EventKind::Close};
+  const EventKind kinds[] = {EventKind::Move,       EventKind::LeftDown, EventKind::LeftUp,     EventKind::RightDown,
+                             EventKind::RightUp,    EventKind::KeyDown,  EventKind::KeyRepeat,  EventKind::KeyUp,
+                             EventKind::Deactivate, EventKind::Activate, EventKind::DeviceLost, EventKind::Close};
   ASSERT_EQ(script.events.size(), std::size(kinds));
   for (size_t i = 0; i < std::size(kinds); ++i) EXPECT_EQ(script.events[i].kind, kinds[i]) << i;
   EXPECT_EQ(script.events[0].x, -4);

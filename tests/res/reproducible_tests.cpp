@@ -50,7 +50,8 @@ TEST_F(GeneratorTest, MakeSoundsReproducesTheFourEffects) {
 }
 
 TEST_F(GeneratorTest, AGeneratorFailsWhenItCannotWrite) {
-  const std::string command = std::string("'") + MAKE_SOUNDS + "' '" + (folder_ / "missing" / "").string() + "' 2>/dev/null";
+  const std::string command =
+      std::string("'") + MAKE_SOUNDS + "' '" + (folder_ / "missing" / "").string() + "' 2>/dev/null";
   EXPECT_NE(std::system(command.c_str()), 0);
 }
 

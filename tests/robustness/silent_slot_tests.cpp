@@ -96,7 +96,8 @@ TEST_F(SilentSlotTest, BrokenFileSilencesOnlyItsSlot) {
   const Case cases[] = {
       {0, "missing", true, ""},
       {1, "truncated inside the format chunk", false, ReadFile("res/gon2.wav").substr(0, 30)},
-      {2, "not PCM", false, [] {
+      {2, "not PCM", false,
+       [] {
          std::string wav = ReadFile("res/gon3.wav");
          wav[20] = 2;
          return wav;

@@ -97,8 +97,10 @@ TEST_F(Scenes, TitleWithAClickOnTheFirstPromptFrameLasts154Frames) {
     bool prompt = !Starting(lines, "text 64 160 ffffffff 1").empty();
     if (prompt) ++promptFrames;
     clickSounds += static_cast<int>(Starting(lines, "sound 0").size());
-    if (prompt && promptFrames == 1) Click();  // seen on the next frame, the second prompt frame
-    else Release();
+    if (prompt && promptFrames == 1)
+      Click();  // seen on the next frame, the second prompt frame
+    else
+      Release();
   }
   // 52 fade-in frames, 51 frames of the image coming in (the prompt shows on
   // the 51st, which sees no click here, then once more with the click), 51 of
@@ -240,7 +242,7 @@ TEST_F(Scenes, ArrowColourRunsFromBlueToRedWithThePower) {
   EXPECT_EQ(colourOf(arrows[0]), "ff0500fa");   // power 5
   EXPECT_EQ(colourOf(arrows[48]), "fff5000a");  // power 245
   Frame();
-  EXPECT_EQ(RoundControl.throwPower, 0);        // wrapped
+  EXPECT_EQ(RoundControl.throwPower, 0);  // wrapped
   auto wrapped = Starting(Frame(), "sprite 192 100 1 1 8 0 ");
   EXPECT_EQ(RoundControl.throwPower, 5);
   ASSERT_EQ(wrapped.size(), 1u);
@@ -278,7 +280,7 @@ TEST_F(Scenes, ReleaseThrowsTheBrickWithTheChargedPowerAndHeading) {
   EXPECT_EQ(ObjectTable[0].state, Released);
   ASSERT_TRUE(ObjectTable[1].active);
   EXPECT_EQ(ObjectTable[1].kind, Brick);
-  EXPECT_TRUE(ObjectTable[1].launched);  // its first step ran in the same frame
+  EXPECT_TRUE(ObjectTable[1].launched);   // its first step ran in the same frame
   EXPECT_GT(ObjectTable[1].velX, 11.0f);  // launch power 24: 12 pixels a frame to the right
 }
 

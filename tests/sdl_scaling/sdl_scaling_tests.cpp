@@ -18,8 +18,8 @@ TEST(WholeScaleTest, MatchesSdlNearestScalingPixelForPixel) {
   std::mt19937 random(7);
   std::vector<uint32_t> picture(kWidth * kHeight);
   for (uint32_t& pixel : picture) pixel = random();
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(picture.data(), kWidth, kHeight, 32, kWidth * 4,
-                                                           SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* source =
+      SDL_CreateRGBSurfaceWithFormatFrom(picture.data(), kWidth, kHeight, 32, kWidth * 4, SDL_PIXELFORMAT_RGB888);
   ASSERT_NE(source, nullptr);
   for (int scale = 1; scale <= 4; ++scale) {
     SCOPED_TRACE(scale);

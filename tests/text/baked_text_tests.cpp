@@ -105,8 +105,11 @@ TEST_P(BakedShiftJis, DecodesAsIconvDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BakedShiftJis,
                          testing::Values(DecodeCase{"AB", U"AB"}, DecodeCase{"\x83\x5d!", U"ゾ!"},
-                                         DecodeCase{"A\x83", U"A\uFFFD"},            // a lead byte at the end
-                                         DecodeCase{"\x83" "A", U"\uFFFD" "A"},      // a lead without its trail
+                                         DecodeCase{"A\x83", U"A\uFFFD"},  // a lead byte at the end
+                                         DecodeCase{"\x83"
+                                                    "A",
+                                                    U"\uFFFD"
+                                                    "A"},                            // a lead without its trail
                                          DecodeCase{"\xFF\x83\x5d", U"\uFFFDゾ"}));  // no character
 
 TEST(BakedText, EncodesWhatItDecodesAndMarksTheRest) {

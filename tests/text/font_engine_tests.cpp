@@ -48,8 +48,7 @@ TEST_P(FaceResolution, WindowsGothicFacesResolveToTheInstalledJapaneseGothic) {
 INSTANTIATE_TEST_SUITE_P(Faces, FaceResolution,
                          testing::Values(ResolutionCase{kGothic, "IPAGothic"}, ResolutionCase{"MS Gothic", "IPAGothic"},
                                          ResolutionCase{kProportionalGothic, "IPAPGothic"},
-                                         ResolutionCase{"MS PGothic", "IPAPGothic"},
-                                         ResolutionCase{"", "IPAGothic"}));
+                                         ResolutionCase{"MS PGothic", "IPAPGothic"}, ResolutionCase{"", "IPAGothic"}));
 
 TEST(FontEngine, UnknownFaceWithJapaneseCharsetStillCoversJapanese) {
   FacePtr face = Open("No Such Face At All", 16);

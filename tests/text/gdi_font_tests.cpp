@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/gdi_font.h"
 #include "platform/shift_jis_literal.h"
 #include "platform/testing/fault.h"
-#include "platform/gdi_font.h"
 #include "platform/win32/gdi_object.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include "gfx/graphics.h"
 #include "gfx/text.h"
 #include "platform/d3dx9.h"
+#include "platform/gdi_font.h"
+#include "platform/recorder.h"
 #include "platform/shift_jis_literal.h"
 #include "platform/testing/fault.h"
 #include "platform/text/font_engine.h"
-#include "platform/gdi_font.h"
-#include "platform/recorder.h"
 #include "platform/text/sjis.h"
 #include "text_test_support.h"
 
@@ -31,8 +31,8 @@ class TextOnDevice : public testing::Test {
     params.BackBufferCount = 1;
     params.SwapEffect = D3DSWAPEFFECT_DISCARD;
     params.Windowed = TRUE;
-    ASSERT_EQ(direct3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device),
+    ASSERT_EQ(direct3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                      &params, &device),
               D3D_OK);
     ClearScreen();
   }
@@ -187,8 +187,8 @@ TEST_F(TextOnDevice, BoldFontLaysDownMoreInkThanRegularOfTheSameSize) {
 class FontObject : public TextOnDevice {
  protected:
   static HFONT Gothic(int height) {
-    return CreateFontA(height, 0, 0, 0, FW_DONTCARE, 0, 0, 0, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "ＭＳ ゴシック"_sjis);
+    return CreateFontA(height, 0, 0, 0, FW_DONTCARE, 0, 0, 0, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "ＭＳ ゴシック"_sjis);
   }
   // The same text drawn by the engine straight from code points.
   static std::vector<uint32_t> EngineDrawing(int height, int x, int y, std::u32string_view text) {

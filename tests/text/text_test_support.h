@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/font_engine.h"
 #include "platform/d3d/surface.h"
+#include "platform/text/font_engine.h"
 
 // The tests compile their plain literals to Shift-JIS, as the game does;
 // u8 literals stay UTF-8 for the font engine's face names.

@@ -19,7 +19,7 @@ TEST_F(Behaviour, ThrowerHoldsItsPlaceAndShowsThePose) {
     int32_t srcLeft;
   };
   // Winding alternates every four frames, starting from timer 1.
-  const Case cases[] = {{Ready, 1, 0}, {Winding, 1, 48}, {Winding, 3, 48}, {Winding, 4, 96},
+  const Case cases[] = {{Ready, 1, 0},    {Winding, 1, 48}, {Winding, 3, 48},  {Winding, 4, 96},
                         {Winding, 7, 96}, {Winding, 8, 48}, {Released, 1, 144}};
   for (const Case& c : cases) {
     ClearWorld();

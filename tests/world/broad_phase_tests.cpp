@@ -30,8 +30,7 @@ class BroadPhase : public WorldTest {
 // Mostly ordinary values, sometimes the ones that break arithmetic.
 float AwkwardFloat(std::mt19937& random, float low, float high) {
   constexpr float kInfinity = std::numeric_limits<float>::infinity();
-  const float awkward[] = {kInfinity, -kInfinity, std::numeric_limits<float>::quiet_NaN(), 3e38f, -3e38f, 0.0f,
-                           -0.0f};
+  const float awkward[] = {kInfinity, -kInfinity, std::numeric_limits<float>::quiet_NaN(), 3e38f, -3e38f, 0.0f, -0.0f};
   if (random() % 40 == 0) return awkward[random() % std::size(awkward)];
   return std::uniform_real_distribution<float>(low, high)(random);
 }
@@ -75,17 +74,15 @@ std::vector<int32_t> OverlappingPartners(int32_t self) {
     if (slot == self || !other.active) continue;
     if (other.kind != Brick && !(other.kind == Fragment && caller.height == 0.0f)) continue;
     float otherHalfWidth = CollisionHalfWidth(other), otherHalfHeight = CollisionHalfHeight(other);
-    if (left < other.x + otherHalfWidth && right > other.x - otherHalfWidth && bottom < other.height + otherHalfHeight &&
-        top > other.height - otherHalfHeight) {
+    if (left < other.x + otherHalfWidth && right > other.x - otherHalfWidth &&
+        bottom < other.height + otherHalfHeight && top > other.height - otherHalfHeight) {
       found.push_back(slot);
     }
   }
   return found;
 }
 
-bool Offered(const SlotSet& candidates, int32_t slot) {
-  return (candidates.words[slot / 64] >> (slot % 64)) & 1;
-}
+bool Offered(const SlotSet& candidates, int32_t slot) { return (candidates.words[slot / 64] >> (slot % 64)) & 1; }
 
 TEST_F(BroadPhase, OffersEveryPartnerTheExactTestFinds) {
   std::mt19937 random(1);

@@ -87,7 +87,8 @@ constexpr double kGameConstants[] = {0.9, 0.6, 1.2, 0.02, 0.2, 0.05, 0.5, 1.5, k
 // Floats over the magnitudes the game meets, from a fixed sequence.
 float SampleFloat(int index) {
   SeedRandom(static_cast<uint32_t>(index) * 7919u + 3u);
-  float mantissa = 1.0f + static_cast<float>(NextRandom()) / 32768.0f + static_cast<float>(NextRandom()) / 1073741824.0f;
+  float mantissa =
+      1.0f + static_cast<float>(NextRandom()) / 32768.0f + static_cast<float>(NextRandom()) / 1073741824.0f;
   int exponent = NextRandom() % 24 - 12;
   float value = std::ldexp(mantissa, exponent);
   return NextRandom() % 2 == 0 ? value : -value;
@@ -106,8 +107,7 @@ TEST(Float32, OperationsMatchExactArithmetic) {
     for (double constant : kGameConstants) {
       ASSERT_EQ(std::bit_cast<uint32_t>(MulD(value, constant)), std::bit_cast<uint32_t>(ExactProduct(value, constant)))
           << value << " * " << constant;
-      ASSERT_EQ(std::bit_cast<uint32_t>(DivD(value, constant)),
-                std::bit_cast<uint32_t>(ExactQuotient(value, constant)))
+      ASSERT_EQ(std::bit_cast<uint32_t>(DivD(value, constant)), std::bit_cast<uint32_t>(ExactQuotient(value, constant)))
           << value << " / " << constant;
       ASSERT_EQ(std::bit_cast<uint32_t>(AddD(value, constant)), std::bit_cast<uint32_t>(ExactSum(value, constant)))
           << value << " + " << constant;
@@ -127,8 +127,8 @@ TEST(Float32, IntegerOperandsEnterExactly) {
     int32_t integer;
     double constant;
   };
-  const Case cases[] = {{8, 0.02}, {1, 0.02}, {7, 0.02}, {24, 0.5}, {315, 0.01746}, {270, 0.01746},
-                        {360, 0.01746}, {3599, 10.0}, {16777217, 0.9}, {-2147483647, 0.6}};
+  const Case cases[] = {{8, 0.02},      {1, 0.02},      {7, 0.02},    {24, 0.5},       {315, 0.01746},
+                        {270, 0.01746}, {360, 0.01746}, {3599, 10.0}, {16777217, 0.9}, {-2147483647, 0.6}};
   for (const Case& c : cases) {
     EXPECT_EQ(MulD(c.integer, c.constant), ExactProduct(c.integer, c.constant)) << c.integer << " * " << c.constant;
   }
