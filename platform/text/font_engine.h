@@ -15,7 +15,7 @@
 
 // fontconfig's configuration, declared as fontconfig.h declares it (the
 // page's build has no fontconfig).
-typedef struct _FcConfig FcConfig;
+typedef struct _FcConfig FcConfig;  // NOLINT(bugprone-reserved-identifier): fontconfig's own name
 
 namespace fontengine {
 
