@@ -3,10 +3,12 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/d3d/device_loss.h"
+
 namespace sdl_playback {
 namespace {
 
-enum class Loss { None, Lost, NotReset };
+using Loss = DeviceLoss;
 
 bool playing = false;
 Setup setup;
@@ -42,17 +44,7 @@ const Setup& Current() { return setup; }
 
 uint32_t CalendarTime() { return setup.calendarTime; }
 
-HRESULT CooperativeLevel() {
-  switch (loss) {
-    case Loss::Lost:
-      return D3DERR_DEVICELOST;
-    case Loss::NotReset:
-      return D3DERR_DEVICENOTRESET;
-    case Loss::None:
-      break;
-  }
-  return D3D_OK;
-}
+HRESULT CooperativeLevel() { return CooperativeLevelOf(loss); }
 
 bool Reset() {
   if (loss == Loss::Lost) return false;

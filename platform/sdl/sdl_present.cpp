@@ -29,6 +29,7 @@
 #include <time.h>
 
 #include "platform/backend.h"
+#include "platform/d3d/device_loss.h"
 #include "platform/sdl/sdl_playback.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_wayland.h"
@@ -55,7 +56,7 @@ SDL_Rect SdlPictureRect(int width, int height) {
 
 namespace presenter {
 
-enum class Loss { None, Lost, NotReset };
+using Loss = DeviceLoss;
 
 struct Presenter {
   SDL_Window* window = nullptr;
@@ -268,15 +269,7 @@ HRESULT CooperativeLevel(Presenter* presenter) {
   // A program asked to quit waits for no display: its recovery ends, so that
   // it goes on to take its quit message.
   if (presenter->loss == Loss::Lost && SdlQuitRequested()) presenter->loss = Loss::NotReset;
-  switch (presenter->loss) {
-    case Loss::Lost:
-      return D3DERR_DEVICELOST;
-    case Loss::NotReset:
-      return D3DERR_DEVICENOTRESET;
-    case Loss::None:
-      break;
-  }
-  return D3D_OK;
+  return CooperativeLevelOf(presenter->loss);
 }
 
 HRESULT Reset(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {

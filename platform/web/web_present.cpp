@@ -13,13 +13,14 @@
 // A full-screen device is lost while the page does not have the focus, and
 // needs a reset once it has it again, as on the desktop.
 #include "platform/backend.h"
+#include "platform/d3d/device_loss.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_state.h"
 #include "platform/win32/window_manager.h"
 
 namespace presenter {
 
-enum class Loss { None, Lost, NotReset };
+using Loss = DeviceLoss;
 
 struct Presenter {
   HWND window = nullptr;
@@ -97,15 +98,7 @@ Presenter* Open(HWND window, D3DDEVTYPE, DWORD, const D3DPRESENT_PARAMETERS& par
 
 HRESULT CooperativeLevel(Presenter* presenter) {
   UpdateLoss(presenter);
-  switch (presenter->loss) {
-    case Loss::Lost:
-      return D3DERR_DEVICELOST;
-    case Loss::NotReset:
-      return D3DERR_DEVICENOTRESET;
-    case Loss::None:
-      break;
-  }
-  return D3D_OK;
+  return CooperativeLevelOf(presenter->loss);
 }
 
 HRESULT Reset(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
