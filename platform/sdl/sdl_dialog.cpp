@@ -5,6 +5,7 @@
 // on Wayland it is hidden, not destroyed, when the dialog ends.
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_keys.h"
@@ -34,15 +35,21 @@ struct DialogWindow {
 
 bool Open(DialogState& dialog, DialogWindow& shown) {
   POINT origin = wm::ClientOrigin(dialog.window);
-  shown.window = SDL_CreateWindow(ShiftJisToUtf8(dialog.window->title).c_str(), origin.x, origin.y, dialog.clientWidth,
-                                  dialog.clientHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+  std::string title = ShiftJisToUtf8(dialog.window->title);
+  // Made hidden and for OpenGL, as the main window is: an OpenGL renderer
+  // would otherwise remake the window, and the window manager would first
+  // see one without its icon. It is shown once it has everything.
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+  shown.window = SDL_CreateWindow(title.c_str(), origin.x, origin.y, dialog.clientWidth, dialog.clientHeight,
+                                  flags | SDL_WINDOW_OPENGL);
+  if (!shown.window) {
+    shown.window = SDL_CreateWindow(title.c_str(), origin.x, origin.y, dialog.clientWidth, dialog.clientHeight, flags);
+  }
   if (!shown.window) return false;
   dialog.window->backendData = shown.window;
   shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!shown.renderer) shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_SOFTWARE);
   if (!shown.renderer) return false;
-  // After the renderer: an OpenGL renderer remakes a window made without
-  // OpenGL, and the remade window has none of our own properties.
   SdlSetIcon(shown.window, ProgramIconResource());
   // The picture is made at the dialog's own pixels; a HiDPI window scales it.
   SDL_RenderSetLogicalSize(shown.renderer, dialog.clientWidth, dialog.clientHeight);
@@ -50,6 +57,7 @@ bool Open(DialogState& dialog, DialogWindow& shown) {
                                     dialog.clientWidth, dialog.clientHeight);
   if (!shown.texture) return false;
   shown.face = dialogs::OpenDialogFace(*dialog.source);
+  SDL_ShowWindow(shown.window);
   SDL_RaiseWindow(shown.window);
   return true;
 }

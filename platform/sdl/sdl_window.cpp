@@ -246,7 +246,9 @@ void WindowCreated(HWND window) {
   if (window->dialog) return;
   POINT origin = wm::ClientOrigin(window);
   int width = wm::ClientWidth(window), height = wm::ClientHeight(window);
-  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (window->visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+  // Hidden until the icon is set, so that the window manager never maps it
+  // without one.
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   std::string title = ShiftJisToUtf8(window->title);
   int shownWidth = width > 0 ? width : 1, shownHeight = height > 0 ? height : 1;
   // Made for OpenGL from the start where it can be: an OpenGL renderer on a
@@ -258,6 +260,7 @@ void WindowCreated(HWND window) {
   if (!sdlWindow) return;
   SdlSetIcon(sdlWindow, wm::IconGroupOf(window->icon));
   window->backendData = sdlWindow;
+  if (window->visible) SDL_ShowWindow(sdlWindow);
 }
 
 // While a full-screen device shows the window the placement waits in the

@@ -59,10 +59,11 @@ xvfb_pid=""
 game_pid=""
 decoy_pid=""
 wm_pid=""
+maps_pid=""
 
 cleanup() {
   local status=$?
-  for pid in "$decoy_pid" "$game_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$decoy_pid" "$maps_pid" "$game_pid" "$wm_pid" "$xvfb_pid"; do
     if [ -n "$pid" ]; then
       kill "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
@@ -218,8 +219,13 @@ launch_game() {
   game_pid=$!
 }
 
-# Arguments go to the game.
+# Arguments go to the game; every map of a window is logged in $work/maps.
 start_game() {
+  if [ -z "$maps_pid" ]; then
+    "$probe" watch-maps >"$work/maps" 2>&1 &
+    maps_pid=$!
+    poll 10 grep -q ready "$work/maps" || fail "cannot watch the windows being mapped"
+  fi
   launch_game "$@"
   dialog=$(wait_window "画面モードを選んで下さい")
   geometry "$dialog"
@@ -701,6 +707,22 @@ expect_icons() {
   step "$2 has its icon at 32x32 and 16x16"
 }
 
+# A task bar shows what it saw at the map: the icon must be there before.
+# (read trims the spaces around the main window's name.)
+expect_mapped_with_icons() {
+  local id state name dialog_maps=0 main_maps=0
+  while read -r id state name; do
+    case $name in
+      "画面モードを選んで下さい") dialog_maps=$((dialog_maps + 1)) ;;
+      "- ゾルベナ -") main_maps=$((main_maps + 1)) ;;
+      *) continue ;;
+    esac
+    [ "$state" = icon ] || fail "the window \"$name\" was mapped before it had its icon"
+  done < <(grep -v '^ready$' "$work/maps")
+  [ "$dialog_maps" -gt 0 ] && [ "$main_maps" -gt 0 ] || fail "the maps of the dialog and the main window went unseen"
+  step "the dialog and the main window were mapped with their icons"
+}
+
 # The dialog's choice: a click on a radio button for modes 0 and 1, then
 # Return for START, so that the pointer can rest where the main window will
 # show the title position.
@@ -718,6 +740,7 @@ choose_mode() {
   seed_to=$(date +%s)
   expect_placed "$mode" "the dialog's choice $mode"
   expect_icons "$main" "the main window"
+  expect_mapped_with_icons
   poll 10 give_focus "$main" || fail "the main window never had the focus"
   step "main window $main in mode $mode"
 }
@@ -748,7 +771,7 @@ expect_frames_run() {
   step "$1: the frames run"
 }
 
-# Keys from the resting picture through all three modes and back; the
+# Keys from a resting picture through all three modes and back; the
 # pointer rests beforehand where the new mode reads the aim position. Each
 # mode's picture must equal the one it showed on its first visit (the full
 # screen's back buffer is 5-6-5, so the windows share one picture and full
@@ -756,12 +779,15 @@ expect_frames_run() {
 cycle_modes() {
   local mode=$1 key next kind
   declare -A seen=()
-  # Bricks can lie still for a while before the round counts them at rest
-  # and turns back to the thrower: the picture must then stay for 3 s more.
-  local tries=0
-  until "$probe" wait-still "$main" 1000 120000 "$work/rest.png" && "$probe" hold-still "$main" 3000 "$work/rest.png"; do
-    [ $((++tries)) -lt 20 ] || fail "the picture never came to rest"
-  done
+  # A still picture does not mean a still round: a fragment out of sight
+  # can keep it in flight for seconds more (3.5 s in replays of this throw),
+  # and its end would then change the picture mid-cycle. X ends the flight
+  # on the spot and gives the round's first aim, which holds for good.
+  xdotool keydown x
+  sleep 0.15
+  xdotool keyup x
+  expect_shows "$aim_ref" "X after the throw"
+  "$probe" grab "$main" "$work/rest.png" || fail "cannot grab the window"
   "$probe" frame "$work/rest.png" "$work/rest-frame-$mode.png" || fail "the resting picture"
   kind=$([ "$mode" = 0 ] && echo full || echo window)
   seen[$kind]="$work/rest-frame-$mode.png"

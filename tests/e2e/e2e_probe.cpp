@@ -16,6 +16,8 @@
 //   frame SHOT.png OUT.png                the 320 x 240 frame a whole-scale picture shows
 //   count-frames WIN MS                   presents to WIN for MS: "FRAMES LATE LONGEST_MS"
 //   wm                                    the least window manager that does full screen, until killed
+//   watch-maps                            prints "ready", then "WIN icon|no-icon NAME" each time a
+//                                         window is mapped, whether _NET_WM_ICON was there, until killed
 //   rms FILE FROM [TO]                    RMS of the 16-bit samples between two byte offsets
 //   bounds WIN RRGGBB                     the rectangle around every pixel of that colour: X Y W H
 //   wait-find WIN MS SCALE SPOTS OUT.png REF.png...
@@ -568,6 +570,59 @@ int CountFrames(int argc, char** argv) {
   return 0;
 }
 
+// The window's _NET_WM_NAME (UTF-8), empty when it has none.
+std::string NetName(Display* display, Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string name;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                         &data) == Success &&
+      data) {
+    name.assign(reinterpret_cast<char*>(data), count);
+  }
+  if (data) XFree(data);
+  return name;
+}
+
+// Every window made at the top is watched for its own map: a reparenting
+// window manager maps a client inside its frame, out of the root's sight.
+// The icon is read once the map is known, so a window reported without one
+// was certainly mapped without one.
+int WatchMaps(int argc, char**) {
+  if (argc != 0) return Usage();
+  Display* display = OpenDisplay();
+  if (!display) return 1;
+  Window root = DefaultRootWindow(display);
+  Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+  XSelectInput(display, root, SubstructureNotifyMask);
+  XSync(display, False);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (XEvent event; XNextEvent(display, &event) == 0;) {
+    if (event.type == CreateNotify) {
+      XSelectInput(display, event.xcreatewindow.window, StructureNotifyMask);
+    } else if (event.type == MapNotify && event.xmap.event == event.xmap.window) {
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      xFailed = false;
+      XGetWindowProperty(display, event.xmap.window, icon, 0, 2, False, AnyPropertyType, &type, &format, &count, &after,
+                         &data);
+      if (data) XFree(data);
+      std::string name = NetName(display, event.xmap.window);
+      XSync(display, False);
+      if (xFailed) continue;
+      std::printf("%lu %s %s\n", event.xmap.window, count ? "icon" : "no-icon", name.c_str());
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}
+
 // Maps and places windows as they ask, and honours _NET_WM_STATE_FULLSCREEN
 // by covering the screen (and giving the old place back when it is removed),
 // which is all the game asks of a window manager. No frames, no focus policy.
@@ -789,6 +844,7 @@ int main(int argc, char** argv) {
   if (command == "frame") return FrameCommand(rest, args);
   if (command == "count-frames") return CountFrames(rest, args);
   if (command == "wm") return WindowManager(rest, args);
+  if (command == "watch-maps") return WatchMaps(rest, args);
   if (command == "rms") return Rms(rest, args);
   if (command == "bounds") return Bounds(rest, args);
   if (command == "wait-find") return WaitFind(rest, args);
