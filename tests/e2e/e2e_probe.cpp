@@ -587,10 +587,11 @@ std::string NetName(Display* display, Window window) {
   return name;
 }
 
-// Every window made at the top is watched for its own map: a reparenting
-// window manager maps a client inside its frame, out of the root's sight.
-// The icon is read once the map is known, so a window reported without one
-// was certainly mapped without one.
+// The root tells of the maps of its children; a reparenting window manager
+// maps a client inside its frame, out of the root's sight, so every window
+// made at the top is watched for its own map too (a map seen both ways is
+// reported twice). The icon is read once the map is known, so a window
+// reported without one was certainly mapped without one.
 int WatchMaps(int argc, char**) {
   if (argc != 0) return Usage();
   Display* display = OpenDisplay();
@@ -604,7 +605,7 @@ int WatchMaps(int argc, char**) {
   for (XEvent event; XNextEvent(display, &event) == 0;) {
     if (event.type == CreateNotify) {
       XSelectInput(display, event.xcreatewindow.window, StructureNotifyMask);
-    } else if (event.type == MapNotify && event.xmap.event == event.xmap.window) {
+    } else if (event.type == MapNotify && (event.xmap.event == root || event.xmap.event == event.xmap.window)) {
       Atom type = None;
       int format = 0;
       unsigned long count = 0, after = 0;
