@@ -54,61 +54,25 @@ readonly round_frame=154
 readonly press_frame=160
 readonly hold_spread=6   # frames either side of the measured hold
 
-work=$(mktemp -d /tmp/zorbena-e2e.XXXXXX)
-xvfb_pid=""
-game_pid=""
-decoy_pid=""
-wm_pid=""
-maps_pid=""
-
-cleanup() {
-  local status=$?
-  for pid in "$decoy_pid" "$maps_pid" "$game_pid" "$wm_pid" "$xvfb_pid"; do
-    if [ -n "$pid" ]; then
-      kill "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
-  if [ "$status" -eq 0 ]; then
-    rm -rf "$work"
-  else
-    echo "e2e: pictures and logs kept in $work" >&2
-  fi
-}
-trap cleanup EXIT
-
-fail() {
-  echo "e2e FAILED ($scenario): $*" >&2
-  exit 1
-}
-
-step() { echo "e2e ($scenario): $*"; }
-
-for tool in Xvfb xdotool xprop xwininfo openbox; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
-done
-
-now_ms() { date +%s%3N; }
-
-# Polls COMMAND... every 50 ms until it succeeds or SECONDS pass.
-poll() {
-  local seconds=$1
-  shift
-  local deadline=$(($(now_ms) + seconds * 1000))
-  until "$@"; do
-    [ "$(now_ms)" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
+# For lib.sh: how messages begin, the work folder, and the background
+# processes stopped on exit, in this order.
+e2e_label=e2e
+e2e_run=$scenario
+e2e_kept="e2e: pictures and logs"
+e2e_folder=zorbena-e2e
+decoy_pid="" maps_pid="" wm_pid=""
+stop_background() { stop "$decoy_pid"; stop "$maps_pid"; stop "$game_pid"; stop "$wm_pid"; stop "$xvfb_pid"; }
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$(realpath "$0")")/lib.sh"
+start_work
+need_tools Xvfb xdotool xprop xwininfo openbox
 
 # --- the X server -----------------------------------------------------------
 
-start_xvfb() {
+# Xvfb with a screen of SIZE, $screen_width x $screen_height.
+start_screen() {
   local size=$1
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  poll 30 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$work/display")"
+  start_xvfb "$size"
   # The game's windows belong on this X server, not on the Wayland desktop
   # the tests may be started from (the game prefers Wayland).
   unset WAYLAND_DISPLAY
@@ -138,36 +102,9 @@ start_wm() {
   esac
 }
 
-stop_wm() {
-  kill "$wm_pid" 2>/dev/null || true
-  wait "$wm_pid" 2>/dev/null || true
-  wm_pid=""
-}
-
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # --- windows ----------------------------------------------------------------
-
-window_name() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
-
-# The viewable window of the game whose _NET_WM_NAME is NAME, in $found.
-find_named() {
-  local name=$1 id
-  found=""
-  for id in $(xdotool search --pid "$game_pid" 2>/dev/null); do
-    xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" || continue
-    if [ "$(window_name "$id")" = "$name" ]; then
-      found=$id
-      return 0
-    fi
-  done
-  return 1
-}
-
-wait_window() {
-  poll 60 find_named "$1" || fail "no window named \"$1\" appeared"
-  echo "$found"
-}
 
 # Sets $x $y $width $height of a window (its client area: no window manager).
 geometry() {
@@ -184,12 +121,9 @@ has_size() {
   [ "$width x $height" = "$2" ]
 }
 
-focused_window() { xdotool getwindowfocus 2>/dev/null; }
-
-has_focus() { [ "$(focused_window)" = "$1" ]; }
-
-# A window manager with a focus policy is asked to activate the window; the
-# small one has none, so the focus is set directly.
+# lib.sh's focus_to for a window manager with a focus policy: it is asked
+# to activate the window. The small one has none, so the focus is set
+# directly.
 focus_to() {
   if [ "${wm:-small}" = openbox ]; then
     xdotool windowactivate "$@" 2>/dev/null || true
@@ -198,25 +132,12 @@ focus_to() {
   fi
 }
 
-give_focus() {
-  local window=$1
-  [ "$(focused_window)" = "$window" ] && return 0
-  focus_to --sync "$window"
-  poll 10 has_focus "$window"
-}
-
 # --- the game ---------------------------------------------------------------
 
 # Starts the game with these arguments, its sound into $audio.
 launch_game() {
   audio="$work/audio.raw"
-  # Under the sanitizers the leak check stays off for the game alone: the
-  # X11, D-Bus and Mesa libraries that SDL loads keep memory to the end of the
-  # process (some from modules already unloaded, so no suppression can name
-  # them); the game's own code is leak-checked by the headless tests.
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" "$@" >"$work/game.log" 2>&1 &
-  game_pid=$!
+  spawn_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" "$@" >"$work/game.log" 2>&1
 }
 
 # Arguments go to the game; every map of a window is logged in $work/maps.
@@ -254,24 +175,7 @@ take_main_window() {
   step "main window $main 640x480, name \" - ゾルベナ - \", seed in $seed_from..$seed_to"
 }
 
-# A press long enough for a frame to see it: a press and release between two
-# frames is no click (the release clears the flag before the frame runs).
-click() {
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
-}
-
 # --- replays ----------------------------------------------------------------
-
-# Renders SCRIPT's frames into DIR.
-render() {
-  local script=$1 dir=$2
-  mkdir -p "$dir"
-  "$replay" --png "$dir" "$script" >"$dir.trace" || fail "zorbena-replay failed on $script"
-}
-
-frame_png() { printf '%s/frame-%06d.png' "$1" "$2"; }
 
 # The title with the prompt, the cursor at the title position.
 render_title() {
@@ -463,7 +367,7 @@ full_screen_size() { echo "$screen_width x $screen_height"; }
 # --- scenarios ----------------------------------------------------------------
 
 scenario_window() {
-  start_xvfb 1280x720
+  start_screen 1280x720
   render_title
   render_aim
   start_game
@@ -487,7 +391,7 @@ scenario_window() {
 }
 
 scenario_focus() {
-  start_xvfb 1280x1024
+  start_screen 1280x1024
   render_title
   render_aim
   start_game
@@ -562,7 +466,7 @@ render_modes() {
 }
 
 scenario_fullscreen() {
-  start_xvfb 1280x720
+  start_screen 1280x720
   start_wm
   render_title
   render_modes
@@ -811,7 +715,7 @@ cycle_modes() {
 
 scenario_desktop() {
   local mode=$1
-  start_xvfb 1280x720
+  start_screen 1280x720
   start_wm "$wm"
   render_mode_refs "$mode"
   start_decoy
@@ -917,7 +821,7 @@ done
 ending_table+=("0 away sigterm" "0 away close" "2 f1-held escape" "0 f1-held escape" "2 f1-hammered escape")
 
 scenario_endings() {
-  start_xvfb 1280x720
+  start_screen 1280x720
   start_wm "$wm"
   local mode row=0 parity=0 point way
   [ "$wm" = openbox ] && parity=1
@@ -940,7 +844,7 @@ scenario_endings() {
 # Full screen on a display of SIZE: the title through the letterbox, the
 # pointer resting at the title position before the window comes.
 scenario_screen() {
-  start_xvfb "$1"
+  start_screen "$1"
   start_wm small
   render_mode_refs 0
   start_game
@@ -965,7 +869,7 @@ record_table=("key F1 full" "throw 0.3" "focus" "key F2 640x480" "throw 0.7" "st
 # A game played for real, recorded, and its recording replayed and played.
 # Real timing decides every frame here; the recording has to catch it.
 scenario_record() {
-  start_xvfb 1280x720
+  start_screen 1280x720
   start_wm small
   start_decoy
   local recording="$work/recorded.replay"
@@ -1060,7 +964,7 @@ scenario_record() {
 
 # The title of a game started from anywhere, its window classed as CLASS.
 scenario_title() {
-  start_xvfb 1280x720
+  start_screen 1280x720
   render_title
   start_game
   seed_from=$(date +%s)

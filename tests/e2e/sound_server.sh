@@ -35,57 +35,20 @@ readonly aim_x=500 aim_y=200     # the aim: up and to the right
 readonly prompt_frame=102
 readonly round_frame=154
 
-work=$(mktemp -d /tmp/zorbena-sound.XXXXXX)
-xvfb_pid=""
-game_pid=""
-server_pid=""
-recorder_pid=""
+# For lib.sh: how messages begin, the work folder, and the background
+# processes stopped on exit, in this order.
+e2e_label="sound test"
+e2e_run=$scenario
+e2e_kept="sound test: recordings and logs"
+e2e_folder=zorbena-sound
+server_pid="" recorder_pid=""
+stop_background() { stop "$game_pid"; stop "$recorder_pid"; stop "$server_pid"; stop "$xvfb_pid"; }
+# shellcheck source=tests/e2e/lib.sh
+source "$here/lib.sh"
+start_work
+need_tools Xvfb xdotool xprop xwininfo pulseaudio pactl parec
 
-stop() {
-  local pid=$1
-  [ -n "$pid" ] || return 0
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
-
-cleanup() {
-  local status=$?
-  stop "$game_pid"
-  stop "$recorder_pid"
-  stop "$server_pid"
-  stop "$xvfb_pid"
-  if [ "$status" -eq 0 ]; then
-    rm -rf "$work"
-  else
-    echo "sound test: recordings and logs kept in $work" >&2
-  fi
-}
-trap cleanup EXIT
-
-fail() {
-  echo "sound test FAILED ($scenario): $*" >&2
-  exit 1
-}
-
-step() { echo "sound test ($scenario): $*"; }
-
-for tool in Xvfb xdotool xprop xwininfo pulseaudio pactl parec; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
-done
-
-now_ms() { date +%s%3N; }
 now_ns() { date +%s%N; }
-
-# Polls COMMAND... every 50 ms until it succeeds or SECONDS pass.
-poll() {
-  local seconds=$1
-  shift
-  local deadline=$(($(now_ms) + seconds * 1000))
-  until "$@"; do
-    [ "$(now_ms)" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
 
 # --- a sound world of our own -------------------------------------------------
 
@@ -157,54 +120,14 @@ underruns_between() {
     '/underrun of / && $2 * 1000 >= from && $2 * 1000 <= to' "$work/pulse.log"
 }
 
-# --- the X server and the game -------------------------------------------------
-
-start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  poll 30 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$work/display")"
-}
-
-window_name() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
-
-# The viewable window of the game whose _NET_WM_NAME is NAME, in $found.
-find_named() {
-  local name=$1 id
-  found=""
-  for id in $(xdotool search --pid "$game_pid" 2>/dev/null); do
-    xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" || continue
-    if [ "$(window_name "$id")" = "$name" ]; then
-      found=$id
-      return 0
-    fi
-  done
-  return 1
-}
-
-wait_window() {
-  poll 60 find_named "$1" || fail "no window named \"$1\" appeared"
-  echo "$found"
-}
-
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-
-give_focus() {
-  has_focus "$1" && return 0
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
-  poll 10 has_focus "$1"
-}
+# --- the game ------------------------------------------------------------------
 
 # Starts the game with the environment VAR=VALUE... and takes it through the
 # dialog (Return: START, the 640 x 480 window) to its main window. Sets
 # $main, and $seed_from..$seed_to around the calendar second the main window
 # was made in (it seeds the random generator).
 start_game() {
-  # Under the sanitizers the leak check stays off for the game alone, as in
-  # e2e.sh: the system libraries SDL loads keep memory to the end.
-  env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@" "$game" \
-    >"$work/game.out" 2>"$work/game.err" &
-  game_pid=$!
+  spawn_game "$@" "$game" >"$work/game.out" 2>"$work/game.err"
   local dialog
   dialog=$(wait_window "画面モードを選んで下さい")
   give_focus "$dialog" || fail "the dialog never had the focus"
@@ -226,8 +149,6 @@ expect_exit() {
 }
 
 # --- pictures ----------------------------------------------------------------
-
-frame_png() { printf '%s/frame-%06d.png' "$1" "$2"; }
 
 # The title with its prompt and the round's first aim, from replays.
 render_references() {
@@ -300,7 +221,7 @@ sink_latency_us() { pactl list sinks | sed -n 's/.*Latency: [0-9]* usec, configu
 
 scenario_server() {
   start_server
-  start_xvfb
+  start_xvfb 1280x720
   render_references
   start_recorder
   start_game SDL_AUDIODRIVER=pulseaudio
@@ -368,7 +289,7 @@ scenario_no_server() {
 pcm.!default { type hw card 31 }
 ctl.!default { type hw card 31 }
 EOF
-  start_xvfb
+  start_xvfb 1280x720
   render_references
   local setup name environment unexpected
   for setup in "${silent_setups[@]}"; do

@@ -41,36 +41,26 @@ readonly round_frame=154
 # libdecor's title bar above the client area, its close box at the right.
 readonly close_box_dx=-16 close_box_dy=-12
 
-step() { echo "e2e (wayland): $*"; }
+# For lib.sh: how messages begin, the work folder, and the background
+# processes stopped on exit, in this order.
+e2e_label=e2e
+e2e_run=wayland
+e2e_kept="e2e (wayland): pictures and logs"
+e2e_folder=zorbena-wayland
+weston_pid="" seatless_pid=""
+stop_background() { stop "$game_pid"; stop "$seatless_pid"; stop "$weston_pid"; stop "$xvfb_pid"; }
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$(realpath "$0")")/lib.sh"
 
 if ! command -v weston >/dev/null; then
   step "SKIPPED: weston is not installed (scripts/setup.sh's test group installs it)"
   exit 77
 fi
 
-work=$(mktemp -d /tmp/zorbena-wayland.XXXXXX)
-xvfb_pid=""
-weston_pid=""
-seatless_pid=""
-game_pid=""
+start_work
 
-cleanup() {
-  local status=$?
-  for pid in "$game_pid" "$seatless_pid" "$weston_pid" "$xvfb_pid"; do
-    if [ -n "$pid" ]; then
-      kill "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
-  if [ "$status" -eq 0 ]; then
-    rm -rf "$work"
-  else
-    echo "e2e (wayland): pictures and logs kept in $work" >&2
-  fi
-}
-trap cleanup EXIT
-
-# A failure says too whether the game still runs: a crash shows here first.
+# lib.sh's fail, saying too whether the game still runs: a crash shows here
+# first.
 fail() {
   local status=0 game=""
   if [ -n "$game_pid" ] && ! kill -0 "$game_pid" 2>/dev/null; then
@@ -78,36 +68,13 @@ fail() {
     game_pid=""
     game="; the game had ended with status $status; log: $(tail -n 20 "$work/game.log")"
   fi
-  echo "e2e FAILED (wayland): $*$game" >&2
+  echo "$e2e_label FAILED ($e2e_run): $*$game" >&2
   exit 1
 }
 
-for tool in Xvfb xdotool xwininfo; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
-done
+need_tools Xvfb xdotool xwininfo
 
-now_ms() { date +%s%3N; }
-
-# Polls COMMAND... every 50 ms until it succeeds or SECONDS pass.
-poll() {
-  local seconds=$1
-  shift
-  local deadline=$(($(now_ms) + seconds * 1000))
-  until "$@"; do
-    [ "$(now_ms)" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
-
-# --- the X server and the compositor -------------------------------------------
-
-start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  poll 30 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$work/display")"
-  step "Xvfb $screen_size on $DISPLAY"
-}
+# --- the compositor ----------------------------------------------------------
 
 output_found() { output=$(xdotool search --class '^Weston Compositor$' 2>/dev/null | head -n1) && [ -n "$output" ]; }
 
@@ -175,13 +142,6 @@ enter_output() {
 # The pointer to output pixel (X, Y).
 point() { xdotool mousemove $((output_x + $1)) $((output_y + $2)); }
 
-# A press long enough for a frame to see it.
-click() {
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
-}
-
 # --- the game ---------------------------------------------------------------------
 
 # Starts the game with ARGS... as LAUNCH has it:
@@ -200,11 +160,8 @@ start_game() {
     seatless) wayland=$seatless_socket hidden=SDL_VIDEODRIVER driver=() ;;
   esac
   audio="$work/audio.raw"
-  # Under the sanitizers the leak check stays off for the game alone (see e2e.sh).
-  env -u "$hidden" PATH="${game_path:-$PATH}" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$wayland" "${driver[@]}" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" "$@" >"$work/game.log" 2>&1 &
-  game_pid=$!
+  spawn_game -u "$hidden" PATH="${game_path:-$PATH}" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$wayland" "${driver[@]}" \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" "$game" "$@" >"$work/game.log" 2>&1
 }
 
 game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
@@ -228,16 +185,6 @@ dialog_found() {
 }
 
 # --- replays ------------------------------------------------------------------------
-
-# Renders SCRIPT's frames into DIR; ARGS... go to zorbena-replay.
-render() {
-  local script=$1 dir=$2
-  shift 2
-  mkdir -p "$dir"
-  "$replay" "$@" --png "$dir" "$script" >"$dir.trace" || fail "zorbena-replay failed on $script"
-}
-
-frame_png() { printf '%s/frame-%06d.png' "$1" "$2"; }
 
 # The title with the prompt, the cursor at mode 2 client pixel (X, Y); sets
 # $title_ref. ARGS... go to zorbena-replay.
@@ -449,7 +396,8 @@ expect_cursor_stays_outside() {
   step "with the pointer outside the window the game's cursor stays where it left"
 }
 
-start_xvfb
+start_xvfb "$screen_size"
+step "Xvfb $screen_size on $DISPLAY"
 start_weston
 start_seatless_weston
 render_aim
