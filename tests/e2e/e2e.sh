@@ -44,13 +44,6 @@ probe=$(realpath "$3")
 scenario=$4
 window_class=${5:-}
 
-# Client positions (mode 2 window pixels) where the mouse rests.
-readonly title_x=200 title_y=300   # the title: logical (100, 150)
-readonly aim_x=500 aim_y=200       # the aim: logical (250, 100), up and to the right
-# Frames of a replay whose title is clicked on the first frame of the prompt:
-# fade 0..51, prompt from 102, fade away 103..153, the round from 154.
-readonly prompt_frame=102
-readonly round_frame=154
 readonly press_frame=160
 readonly hold_spread=6   # frames either side of the measured hold
 
@@ -177,30 +170,6 @@ take_main_window() {
 
 # --- replays ----------------------------------------------------------------
 
-# The title with the prompt, the cursor at the title position.
-render_title() {
-  cat >"$work/title.replay" <<EOF
-mode 2
-frames $((prompt_frame + 2))
-0 move $title_x $title_y
-EOF
-  render "$work/title.replay" "$work/title"
-  title_ref=$(frame_png "$work/title" $((prompt_frame + 1)))
-}
-
-# The round's first aim, cursor at the aim position.
-render_aim() {
-  cat >"$work/aim.replay" <<EOF
-mode 2
-frames $((round_frame + 4))
-0 move $aim_x $aim_y
-$prompt_frame ldown
-$((prompt_frame + 1)) lup
-EOF
-  render "$work/aim.replay" "$work/aim"
-  aim_ref=$(frame_png "$work/aim" $((round_frame + 3)))
-}
-
 throw_script() {
   local seed=$1 hold=$2 frames=$3
   cat <<EOF
@@ -253,7 +222,7 @@ audio_reaches() { [ "$(stat -c %s "$audio")" -ge "$1" ]; }
 # The click on the prompt plays res/gon1.wav: the disk audio is silent up to
 # the click and loud after it.
 check_click_sound() {
-  local before after
+  local before
   before=$(stat -c %s "$audio")
   click
   # Half a second of 44.1 kHz 16-bit stereo after the click.
@@ -623,7 +592,9 @@ expect_mapped_with_icons() {
     esac
     [ "$state" = icon ] || fail "the window \"$name\" was mapped before it had its icon"
   done < <(grep -v '^ready$' "$work/maps")
-  [ "$dialog_maps" -gt 0 ] && [ "$main_maps" -gt 0 ] || fail "the maps of the dialog and the main window went unseen"
+  if [ "$dialog_maps" -eq 0 ] || [ "$main_maps" -eq 0 ]; then
+    fail "the maps of the dialog and the main window went unseen"
+  fi
   step "the dialog and the main window were mapped with their icons"
 }
 

@@ -14,9 +14,18 @@
 # background processes and removes the folder, or keeps it on a failure),
 # step, fail, need_tools, stop, now_ms, poll, start_xvfb, the game's X11
 # windows by name (window_name, find_named, wait_window), the focus
-# (has_focus, focus_to, give_focus), spawn_game, click, render and
-# frame_png. A script may define fail or focus_to again after sourcing it.
-# shellcheck disable=SC2154 # e2e_* and $replay are the sourcing script's
+# (has_focus, focus_to, give_focus), spawn_game, click, render,
+# frame_png, and the replays of the title and the round's first aim
+# (render_title, render_title_at, render_aim) with the positions and frames they use. A script may define fail or focus_to again after sourcing it.
+# shellcheck disable=SC2154,SC2034 # e2e_* and $replay are the sourcing script's; so are the *_ref set here
+
+# Client positions (mode 2 window pixels) where the mouse rests.
+readonly title_x=200 title_y=300 # the title: logical (100, 150)
+readonly aim_x=500 aim_y=200     # the aim: logical (250, 100), up and to the right
+# Frames of a replay whose title is clicked on the first frame of the prompt:
+# fade 0..51, prompt from 102, fade away 103..153, the round from 154.
+readonly prompt_frame=102
+readonly round_frame=154
 
 step() { echo "$e2e_label ($e2e_run): $*"; }
 
@@ -153,3 +162,33 @@ render() {
 }
 
 frame_png() { printf '%s/frame-%06d.png' "$1" "$2"; }
+
+# The title with the prompt as NAME, the cursor at mode 2 client pixel
+# (X, Y); sets $title_ref. ARGS... go to zorbena-replay.
+render_title_at() {
+  local name=$1 x=$2 y=$3
+  shift 3
+  cat >"$work/$name.replay" <<EOF
+mode 2
+frames $((prompt_frame + 2))
+0 move $x $y
+EOF
+  render "$work/$name.replay" "$work/$name" "$@"
+  title_ref=$(frame_png "$work/$name" $((prompt_frame + 1)))
+}
+
+# The title with the prompt, the cursor at the title position.
+render_title() { render_title_at title "$title_x" "$title_y"; }
+
+# The round's first aim, the cursor at the aim position; sets $aim_ref.
+render_aim() {
+  cat >"$work/aim.replay" <<EOF
+mode 2
+frames $((round_frame + 4))
+0 move $aim_x $aim_y
+$prompt_frame ldown
+$((prompt_frame + 1)) lup
+EOF
+  render "$work/aim.replay" "$work/aim"
+  aim_ref=$(frame_png "$work/aim" $((round_frame + 3)))
+}

@@ -27,14 +27,6 @@ python=$4
 scenario=$5
 here=$(dirname "$(realpath "$0")")
 
-# Client positions (mode 2 window pixels) where the mouse rests.
-readonly title_x=200 title_y=300 # the title: logical (100, 150)
-readonly aim_x=500 aim_y=200     # the aim: up and to the right
-# Frames of a replay whose title is clicked on the first frame of the prompt:
-# fade 0..51, prompt from 102, fade away 103..153, the round from 154.
-readonly prompt_frame=102
-readonly round_frame=154
-
 # For lib.sh: how messages begin, the work folder, and the background
 # processes stopped on exit, in this order.
 e2e_label="sound test"
@@ -150,29 +142,6 @@ expect_exit() {
 
 # --- pictures ----------------------------------------------------------------
 
-# The title with its prompt and the round's first aim, from replays.
-render_references() {
-  cat >"$work/title.replay" <<EOF
-mode 2
-frames $((prompt_frame + 2))
-0 move $title_x $title_y
-EOF
-  cat >"$work/aim.replay" <<EOF
-mode 2
-frames $((round_frame + 4))
-0 move $aim_x $aim_y
-$prompt_frame ldown
-$((prompt_frame + 1)) lup
-EOF
-  local name
-  for name in title aim; do
-    mkdir -p "$work/$name"
-    "$replay" --png "$work/$name" "$work/$name.replay" >/dev/null || fail "zorbena-replay failed on $name.replay"
-  done
-  title_ref=$(frame_png "$work/title" $((prompt_frame + 1)))
-  aim_ref=$(frame_png "$work/aim" $((round_frame + 3)))
-}
-
 # Waits until the window shows REF; the picture it took is in SHOT.
 wait_picture() {
   local ref=$1 shot=$2 what=$3
@@ -222,7 +191,8 @@ sink_latency_us() { pactl list sinks | sed -n 's/.*Latency: [0-9]* usec, configu
 scenario_server() {
   start_server
   start_xvfb 1280x720
-  render_references
+  render_title
+  render_aim
   start_recorder
   start_game SDL_AUDIODRIVER=pulseaudio
   poll 20 game_stream || fail "the game has no stream on the server: $(pactl list sink-inputs)"
@@ -290,7 +260,8 @@ pcm.!default { type hw card 31 }
 ctl.!default { type hw card 31 }
 EOF
   start_xvfb 1280x720
-  render_references
+  render_title
+  render_aim
   local setup name environment unexpected
   for setup in "${silent_setups[@]}"; do
     read -r name environment <<<"$setup"

@@ -31,13 +31,6 @@ readonly output_width=1280 output_height=720
 readonly screen_size=1600x900
 readonly background=203040   # the desktop's colour (weston.ini)
 readonly dialog_face=D4D0C8  # the dialog's face colour, which fills its client area
-# Client positions (mode 2 window pixels) where the mouse rests, and the
-# frames of replays whose title is clicked on the first frame of the prompt,
-# as in e2e.sh.
-readonly title_x=200 title_y=300
-readonly aim_x=500 aim_y=200
-readonly prompt_frame=102
-readonly round_frame=154
 # libdecor's title bar above the client area, its close box at the right.
 readonly close_box_dx=-16 close_box_dy=-12
 
@@ -185,33 +178,6 @@ dialog_found() {
 }
 
 # --- replays ------------------------------------------------------------------------
-
-# The title with the prompt, the cursor at mode 2 client pixel (X, Y); sets
-# $title_ref. ARGS... go to zorbena-replay.
-render_title() {
-  local name=$1 x=$2 y=$3
-  shift 3
-  cat >"$work/$name.replay" <<EOF
-mode 2
-frames $((prompt_frame + 2))
-0 move $x $y
-EOF
-  render "$work/$name.replay" "$work/$name" "$@"
-  title_ref=$(frame_png "$work/$name" $((prompt_frame + 1)))
-}
-
-# The round's first aim, cursor at the aim position.
-render_aim() {
-  cat >"$work/aim.replay" <<EOF
-mode 2
-frames $((round_frame + 4))
-0 move $aim_x $aim_y
-$prompt_frame ldown
-$((prompt_frame + 1)) lup
-EOF
-  render "$work/aim.replay" "$work/aim"
-  aim_ref=$(frame_png "$work/aim" $((round_frame + 3)))
-}
 
 # The mode after a mode key: F1 steps forwards, F2 backwards.
 next_mode() {
@@ -385,7 +351,7 @@ expect_cursor_stays_outside() {
   else
     edge_x=638 outside_x=$((window_x + 670))
   fi
-  render_title edge $edge_x $title_y
+  render_title_at edge $edge_x $title_y
   point $((window_x + edge_x)) $((window_y + title_y))
   "$probe" wait-find "$output" 30000 2 0 "$work/edge.png" "$title_ref" >/dev/null ||
     fail "the game's cursor did not come to the window's edge"
@@ -426,7 +392,7 @@ expect_exit 0 "Esc did not end the game"
 no_atlas="$work/no-atlas"
 mkdir -p "$no_atlas/res" "$work/no-tools"
 cp res/gon*.wav "$no_atlas/res/"
-render_title no-atlas $title_x $title_y --data "$no_atlas"
+render_title_at no-atlas $title_x $title_y --data "$no_atlas"
 game_path="$work/no-tools" start_and_choose no-atlas 2 --data "$no_atlas"
 expect_window 2 $title_x $title_y "$title_ref" "no-atlas: the title"
 grep -qx "zorbena: res/image.bmp" "$work/game.log" || fail "no-atlas: the message box's text is not on standard error"
