@@ -17,7 +17,7 @@
 # (has_focus, focus_to, give_focus), spawn_game, click, render,
 # frame_png, and the replays of the title and the round's first aim
 # (render_title, render_title_at, render_aim) with the positions and frames they use. A script may define fail or focus_to again after sourcing it.
-# shellcheck disable=SC2154,SC2034 # e2e_* and $replay are the sourcing script's; so are the *_ref set here
+# shellcheck disable=SC2154,SC2034 # e2e_* and $replay are the sourcing script's; $xvfb_pid and the *_ref set here are its too
 
 # Client positions (mode 2 window pixels) where the mouse rests.
 readonly title_x=200 title_y=300 # the title: logical (100, 150)
@@ -82,7 +82,6 @@ poll() {
 # --- the X server -----------------------------------------------------------
 
 # An X server of the run's own with a screen of SIZE (WxH), on $DISPLAY.
-# shellcheck disable=SC2034 # $xvfb_pid is for the script's stop_background
 start_xvfb() {
   local size=$1
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
