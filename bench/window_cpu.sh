@@ -16,39 +16,22 @@ build=$(realpath "$1")
 seconds=${2:-10}
 game=$build/zorbena
 probe=$build/tests/e2e/e2e_probe
-work=$(mktemp -d /tmp/zorbena-window-bench.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do grep -q '[0-9]' "$work/display" && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+e2e_label="window bench"
+e2e_run="window_cpu"
+e2e_kept="window bench: logs"
+e2e_folder="zorbena-window-bench"
+wm_pid=""
+stop_background() { stop "$game_pid"; stop "$wm_pid"; stop "$xvfb_pid"; }
+# shellcheck source=tests/e2e/lib.sh
+source tests/e2e/lib.sh
+start_work
+need_tools Xvfb xdotool xprop xwininfo
+
+start_xvfb 1280x720
 "$probe" wm >"$work/wm.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do grep -q ready "$work/wm.out" && break; sleep 0.05; done
-
-named() {
-  local id
-  for id in $(xdotool search --pid "$1" 2>/dev/null); do
-    xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q "$2" && xwininfo -id "$id" | grep -q IsViewable && echo "$id" && return
-  done
-}
-
-wait_named() {
-  local id=""
-  for _ in $(seq 200); do
-    id=$(named "$1" "$2")
-    [ -n "$id" ] && break
-    sleep 0.05
-  done
-  [ -n "$id" ] || { echo "no window $2" >&2; exit 1; }
-  echo "$id"
-}
+wm_pid=$!
+poll 30 grep -q ready "$work/wm.out" || fail "the window manager did not start: $(cat "$work/wm.out")"
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
@@ -68,31 +51,26 @@ measure() {
 # MODE: 2 (START alone) or 0 (full screen chosen in the dialog).
 run() {
   local mode=$1 label=$2
-  SDL_AUDIODRIVER=dummy "$game" >"$work/game.log" 2>&1 &
-  local pid=$!
-  pids+=("$pid")
+  spawn_game SDL_AUDIODRIVER=dummy "$game" >"$work/game.log" 2>&1
   local dialog main
-  dialog=$(wait_named "$pid" "画面モード")
-  xdotool windowfocus --sync "$dialog"
+  dialog=$(wait_window "画面モードを選んで下さい")
+  give_focus "$dialog" || fail "the dialog never had the focus"
   if [ "$mode" = 0 ]; then
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
-    xdotool mousemove --window "$dialog" $((WIDTH * 45 / 90)) $((HEIGHT * 45 / 115)) mousedown 1
-    sleep 0.1
-    xdotool mouseup 1
+    xdotool mousemove --window "$dialog" $((WIDTH * 45 / 90)) $((HEIGHT * 45 / 115))
+    click
   fi
   xdotool key Return
-  main=$(wait_named "$pid" "ゾルベナ")
-  xdotool windowfocus "$main"
-  xdotool mousemove --window "$main" 200 300
+  main=$(wait_window " - ゾルベナ - ")
+  give_focus "$main" || fail "the main window never had the focus"
+  xdotool mousemove --window "$main" "$title_x" "$title_y"
   sleep 3
-  measure "$label, title" "$pid" "$main"
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
+  measure "$label, title" "$game_pid" "$main"
+  click
   sleep 3
-  measure "$label, aiming" "$pid" "$main"
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
+  measure "$label, aiming" "$game_pid" "$main"
+  stop "$game_pid"
+  game_pid=""
 }
 
 run 2 "640 x 480 window"
