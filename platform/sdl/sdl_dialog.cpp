@@ -5,7 +5,6 @@
 // on Wayland it is hidden, not destroyed, when the dialog ends.
 #include <SDL.h>
 
-#include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_keys.h"
@@ -35,16 +34,8 @@ struct DialogWindow {
 
 bool Open(DialogState& dialog, DialogWindow& shown) {
   POINT origin = wm::ClientOrigin(dialog.window);
-  std::string title = ShiftJisToUtf8(dialog.window->title);
-  // Made hidden and for OpenGL, as the main window is: an OpenGL renderer
-  // would otherwise remake the window, and the window manager would first
-  // see one without its icon. It is shown once it has everything.
-  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
-  shown.window = SDL_CreateWindow(title.c_str(), origin.x, origin.y, dialog.clientWidth, dialog.clientHeight,
-                                  flags | SDL_WINDOW_OPENGL);
-  if (!shown.window) {
-    shown.window = SDL_CreateWindow(title.c_str(), origin.x, origin.y, dialog.clientWidth, dialog.clientHeight, flags);
-  }
+  shown.window = SdlCreateHiddenWindow(ShiftJisToUtf8(dialog.window->title).c_str(), origin.x, origin.y,
+                                       dialog.clientWidth, dialog.clientHeight);
   if (!shown.window) return false;
   dialog.window->backendData = shown.window;
   shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_PRESENTVSYNC);

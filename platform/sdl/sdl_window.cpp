@@ -189,6 +189,12 @@ void SdlSetIcon(SDL_Window* window, const IconGroup* icons) {
   SDL_FreeSurface(surface);
 }
 
+SDL_Window* SdlCreateHiddenWindow(const char* title, int x, int y, int width, int height) {
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags | SDL_WINDOW_OPENGL);
+  return window ? window : SDL_CreateWindow(title, x, y, width, height, flags);
+}
+
 bool SdlQuitRequested() {
   SDL_PumpEvents();
   if (SDL_HasEvent(SDL_QUIT)) return true;
@@ -246,17 +252,8 @@ void WindowCreated(HWND window) {
   if (window->dialog) return;
   POINT origin = wm::ClientOrigin(window);
   int width = wm::ClientWidth(window), height = wm::ClientHeight(window);
-  // Hidden until the icon is set, so that the window manager never maps it
-  // without one.
-  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  std::string title = ShiftJisToUtf8(window->title);
-  int shownWidth = width > 0 ? width : 1, shownHeight = height > 0 ? height : 1;
-  // Made for OpenGL from the start where it can be: an OpenGL renderer on a
-  // window made without it makes SDL destroy and recreate the window, which
-  // flickers and changes its identity under the window system.
-  SDL_Window* sdlWindow =
-      SDL_CreateWindow(title.c_str(), origin.x, origin.y, shownWidth, shownHeight, flags | SDL_WINDOW_OPENGL);
-  if (!sdlWindow) sdlWindow = SDL_CreateWindow(title.c_str(), origin.x, origin.y, shownWidth, shownHeight, flags);
+  SDL_Window* sdlWindow = SdlCreateHiddenWindow(ShiftJisToUtf8(window->title).c_str(), origin.x, origin.y,
+                                                width > 0 ? width : 1, height > 0 ? height : 1);
   if (!sdlWindow) return;
   SdlSetIcon(sdlWindow, wm::IconGroupOf(window->icon));
   window->backendData = sdlWindow;

@@ -18,6 +18,13 @@ void SdlPlaceAsRecorded(SDL_Window* window);
 // takes several; else the largest.
 void SdlSetIcon(SDL_Window* window, const IconGroup* icons);
 
+// A window made hidden, for OpenGL where it can be (an OpenGL renderer on a
+// window made without it makes SDL destroy and recreate the window, which
+// flickers, changes its identity under the window system and drops our own
+// properties). The caller shows it once its icon is set, so that the window
+// manager never maps it without one. Null on failure.
+SDL_Window* SdlCreateHiddenWindow(const char* title, int x, int y, int width, int height);
+
 // True when the program has been asked to quit (SIGTERM, SIGINT, the close
 // box of the main window), looking at the events pending now.
 bool SdlQuitRequested();

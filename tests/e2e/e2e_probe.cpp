@@ -570,21 +570,21 @@ int CountFrames(int argc, char** argv) {
   return 0;
 }
 
-// The window's _NET_WM_NAME (UTF-8), empty when it has none.
-std::string NetName(Display* display, Window window) {
-  Atom type = None;
+// The bytes of a window's property (up to LONGS 32-bit units), empty when it
+// has none.
+std::string PropertyBytes(Display* display, Window window, const char* name, Atom type, long longs) {
+  Atom actualType = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  std::string name;
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
-                         XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
-                         &data) == Success &&
+  std::string bytes;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, longs, False, type, &actualType,
+                         &format, &count, &after, &data) == Success &&
       data) {
-    name.assign(reinterpret_cast<char*>(data), count);
+    bytes.assign(reinterpret_cast<char*>(data), count * (format == 32 ? sizeof(long) : format / 8));
   }
   if (data) XFree(data);
-  return name;
+  return bytes;
 }
 
 // The root tells of the maps of its children; a reparenting window manager
@@ -597,7 +597,6 @@ int WatchMaps(int argc, char**) {
   Display* display = OpenDisplay();
   if (!display) return 1;
   Window root = DefaultRootWindow(display);
-  Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
   XSelectInput(display, root, SubstructureNotifyMask);
   XSync(display, False);
   std::printf("ready\n");
@@ -606,18 +605,14 @@ int WatchMaps(int argc, char**) {
     if (event.type == CreateNotify) {
       XSelectInput(display, event.xcreatewindow.window, StructureNotifyMask);
     } else if (event.type == MapNotify && (event.xmap.event == root || event.xmap.event == event.xmap.window)) {
-      Atom type = None;
-      int format = 0;
-      unsigned long count = 0, after = 0;
-      unsigned char* data = nullptr;
+      Window window = event.xmap.window;
       xFailed = false;
-      XGetWindowProperty(display, event.xmap.window, icon, 0, 2, False, AnyPropertyType, &type, &format, &count, &after,
-                         &data);
-      if (data) XFree(data);
-      std::string name = NetName(display, event.xmap.window);
+      bool hasIcon = !PropertyBytes(display, window, "_NET_WM_ICON", AnyPropertyType, 2).empty();
+      std::string name =
+          PropertyBytes(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False), 1024);
       XSync(display, False);
       if (xFailed) continue;
-      std::printf("%lu %s %s\n", event.xmap.window, count ? "icon" : "no-icon", name.c_str());
+      std::printf("%lu %s %s\n", window, hasIcon ? "icon" : "no-icon", name.c_str());
       std::fflush(stdout);
     }
   }

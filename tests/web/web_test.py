@@ -184,16 +184,21 @@ READ_CANVAS = """
 """
 
 
+def open_at_dialog(browser, url):
+    """Loads the page and waits for the screen-mode dialog: it is on the
+    canvas once the game runs (its canvas is the dialog's size, never the
+    picture's)."""
+    browser.call("Page.navigate", url=url)
+    browser.wait_for("window.Module && Module.zorbena && document.getElementById('canvas').width !== 320",
+                     what="the screen-mode dialog")
+
+
 def play(page, replay, chromium, mode, dialog_picture):
     failures = []
     with serve(page) as url:
         browser = Browser(chromium)
         try:
-            browser.call("Page.navigate", url=url)
-            # The dialog is on the canvas once the game runs (its canvas is
-            # the dialog's size, never the picture's).
-            browser.wait_for("window.Module && Module.zorbena && document.getElementById('canvas').width !== 320",
-                             what="the screen-mode dialog")
+            open_at_dialog(browser, url)
             dialog_width, dialog_height, dialog = browser.evaluate(READ_CANVAS)
             browser.evaluate(CAPTURE)
             left, top, width, height = canvas_box(browser)
@@ -311,12 +316,10 @@ def missing_atlas(page, replay, chromium, packager):
         with serve(served) as url:
             browser = Browser(chromium)
             try:
-                browser.call("Page.navigate", url=url)
-                browser.wait_for("window.Module && Module.zorbena && document.getElementById('canvas').width !== 320",
-                                 what="the screen-mode dialog")
+                open_at_dialog(browser, url)
                 browser.key("Enter", "Enter", 13)
                 line = browser.wait_for(
-                    "(() => { const t = document.getElementById('status').textContent; return t && t; })()",
+                    "document.getElementById('status').textContent",
                     what="the line under the canvas")
             finally:
                 browser.close()
