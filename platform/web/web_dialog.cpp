@@ -60,7 +60,8 @@ bool RunModalDialog(DialogState& dialog) {
   fontengine::Face* face = dialogs::OpenDialogFace(*dialog.source);
   std::vector<uint32_t> pixels(static_cast<size_t>(dialog.clientWidth) * dialog.clientHeight);
   Surface target{pixels.data(), dialog.clientWidth, dialog.clientHeight, dialog.clientWidth, false};
-  web::SizeCanvas(dialog.clientWidth, dialog.clientHeight, dialog.clientWidth, dialog.clientHeight);
+  web::SizeCanvas(dialog.clientWidth, dialog.clientHeight, dialog.clientWidth, dialog.clientHeight,
+                  web::CanvasFit::Dialog);
   while (!dialog.ended) {
     dialogs::PaintDialog(dialog, target, face);
     web::ShowPicture(pixels.data(), dialog.clientWidth, dialog.clientWidth, dialog.clientHeight, -1);

@@ -10,7 +10,7 @@ namespace {
 // The JavaScript of the page, which clang-format would take for C++.
 // clang-format off
 // The page's state lives in Module.zorbena: the events not taken yet, the
-// replay script so far, the canvas, the sound.
+// replay script so far, the canvas and how it is fitted, the sound.
 EM_JS(void, PageInstallHandlers, (), {
   var z = Module.zorbena = Module.zorbena || {};
   z.events = [];
@@ -18,9 +18,13 @@ EM_JS(void, PageInstallHandlers, (), {
   z.played = [];
   z.frameWork = {frames: 0, milliseconds: 0};
   z.wake = null;
+  z.fit = null;
   var canvas = document.getElementById('canvas');
+  var root = document.documentElement;
+  var coarse = window.matchMedia('(pointer: coarse)');
   z.canvas = canvas;
   z.context = canvas.getContext('2d');
+  // An event: kind, x, y, shown width, shown height, code, repeat, shift, tapped.
   function push(event) {
     z.events.push(event);
     if (z.wake) {
@@ -36,8 +40,8 @@ EM_JS(void, PageInstallHandlers, (), {
   // Browsers start sound and full screen only from the user's own input.
   function gesture() {
     if (z.audio && z.audio.state === 'suspended') z.audio.resume();
-    if (z.wantFullScreen && document.fullscreenElement !== canvas && canvas.requestFullscreen) {
-      canvas.requestFullscreen().catch(function() {});
+    if (z.wantFullScreen && document.fullscreenElement !== root && root.requestFullscreen) {
+      root.requestFullscreen().catch(function() {});
     }
   }
   var named = {Escape: 0x1B, F1: 0x70, F2: 0x71, ArrowLeft: 0x25, ArrowUp: 0x26, ArrowRight: 0x27,
@@ -48,11 +52,16 @@ EM_JS(void, PageInstallHandlers, (), {
     var letter = /^(?:Key|Digit)([A-Z0-9])$/.exec(event.code);
     return letter ? letter[1].charCodeAt(0) : 0;
   }
+  // The mouse events a browser makes up after a touch are not the mouse's.
+  function fromTouch(event) {
+    return !!(event.sourceCapabilities && event.sourceCapabilities.firesTouchEvents);
+  }
   function mouse(kind) {
     return function(event) {
+      if (fromTouch(event)) return;
       if (kind === 2) gesture();
       var p = at(event);
-      push([kind, p[0], p[1], p[2], p[3], event.button, 0, 0]);
+      push([kind, p[0], p[1], p[2], p[3], event.button, 0, 0, 0]);
       if (kind !== 1) event.preventDefault();
     };
   }
@@ -62,7 +71,7 @@ EM_JS(void, PageInstallHandlers, (), {
       if (!code) return;
       if (kind === 5) gesture();
       event.preventDefault();
-      push([kind, 0, 0, 0, 0, code, event.repeat ? 1 : 0, event.shiftKey ? 1 : 0]);
+      push([kind, 0, 0, 0, 0, code, event.repeat ? 1 : 0, event.shiftKey ? 1 : 0, 0]);
     };
   }
   window.addEventListener('mousemove', mouse(1));
@@ -72,17 +81,141 @@ EM_JS(void, PageInstallHandlers, (), {
   canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
   window.addEventListener('keydown', key(5));
   window.addEventListener('keyup', key(6));
-  window.addEventListener('blur', function() { push([7, 0, 0, 0, 0, 0, 0, 0]); });
-  window.addEventListener('focus', function() { push([8, 0, 0, 0, 0, 0, 0, 0]); });
+  function blur() { push([7, 0, 0, 0, 0, 0, 0, 0, 0]); }
+  window.addEventListener('blur', blur);
+  window.addEventListener('pagehide', blur);
+  window.addEventListener('focus', function() { push([8, 0, 0, 0, 0, 0, 0, 0, 0]); });
   document.addEventListener('visibilitychange', function() {
-    push([document.hidden ? 7 : 8, 0, 0, 0, 0, 0, 0, 0]);
+    push([document.hidden ? 7 : 8, 0, 0, 0, 0, 0, 0, 0, 0]);
   });
+
+  // One finger (or pen) on the canvas is the left button and the cursor, at
+  // its place clamped to the canvas; a second one meanwhile does nothing.
+  // The browser's own use of the touch (scrolling, zooming, its made-up
+  // mouse events) is prevented.
+  var finger = null;
+  var fingerAt = null;
+  function touchPlace(event) {
+    var box = canvas.getBoundingClientRect();
+    var x = Math.min(Math.max(event.clientX - box.left, 0), box.width - 0.01);
+    var y = Math.min(Math.max(event.clientY - box.top, 0), box.height - 0.01);
+    return [x, y, box.width, box.height];
+  }
+  function touch(kind, p) { push([kind, p[0], p[1], p[2], p[3], 0, 0, 0, 1]); }
+  canvas.addEventListener('pointerdown', function(event) {
+    if (event.pointerType === 'mouse') return;
+    event.preventDefault();
+    if (finger !== null) return;
+    finger = event.pointerId;
+    if (canvas.setPointerCapture) canvas.setPointerCapture(event.pointerId);
+    fingerAt = touchPlace(event);
+    touch(2, fingerAt);
+  });
+  canvas.addEventListener('pointermove', function(event) {
+    if (event.pointerType === 'mouse' || event.pointerId !== finger) return;
+    event.preventDefault();
+    fingerAt = touchPlace(event);
+    touch(1, fingerAt);
+  });
+  // A touch's lifting is the user's activation, not its press; a cancel
+  // (the browser took the touch over) ends the press where it was.
+  function lift(event) {
+    if (event.pointerType === 'mouse' || event.pointerId !== finger) return;
+    event.preventDefault();
+    finger = null;
+    if (event.type === 'pointerup') {
+      gesture();
+      fingerAt = touchPlace(event);
+    }
+    touch(3, fingerAt);
+  }
+  canvas.addEventListener('pointerup', lift);
+  canvas.addEventListener('pointercancel', lift);
+
+  // The page's buttons stand in for the keys: the key goes down and up.
+  var newBricks = document.getElementById('new-bricks');
+  var displayMode = document.getElementById('display-mode');
+  function sendKey(code) {
+    push([5, 0, 0, 0, 0, code, 0, 0, 1]);
+    push([6, 0, 0, 0, 0, code, 0, 0, 1]);
+  }
+  function inGame() { return !!z.fit && z.fit.how !== 2; }
+  [newBricks, displayMode].forEach(function(button) {
+    // Pressing keeps the focus where it is and makes up no mouse events.
+    button.addEventListener('pointerdown', function(event) { event.preventDefault(); });
+  });
+  newBricks.addEventListener('click', function() {
+    if (!inGame()) return;
+    gesture();
+    sendKey(0x58);
+  });
+  // Between full screen and the 640 x 480 window: F1 steps forward from
+  // that window to full screen, F2 back from the 320 x 240 window to it and
+  // from full screen to the 640 x 480 window. Full screen is asked for
+  // with this very tap, which the browser grants.
+  displayMode.addEventListener('click', function() {
+    if (!inGame()) return;
+    var toFullScreen = z.fit.how !== 1;
+    if (toFullScreen) z.wantFullScreen = true;
+    gesture();
+    sendKey(toFullScreen && z.fit.shownWidth > 320 ? 0x70 : 0x71);
+  });
+
+  var help = document.getElementById('help');
+  var notice = document.getElementById('notice');
+  function showControls() {
+    var playing = inGame();
+    newBricks.disabled = !playing;
+    displayMode.disabled = !playing;
+    displayMode.textContent = playing && z.fit.how === 1 ? 'Window' : 'Full screen';
+    help.textContent = coarse.matches ? help.dataset.touch : help.dataset.mouse;
+    var waiting = playing && z.fit.how === 1 && document.fullscreenElement !== root;
+    notice.hidden = !waiting;
+    if (!waiting) return;
+    if (!document.fullscreenEnabled) {
+      notice.textContent = 'This browser gives the page no full screen: the picture stays in the page.';
+    } else {
+      notice.textContent = coarse.matches ? 'Tap the picture for full screen.'
+                                          : 'Click the picture or press a key for full screen.';
+    }
+  }
+
+  // The canvas in the room the panel leaves: at the size asked for where it
+  // fits, else at the largest whole number of device pixels a canvas pixel
+  // that fits (a fraction only where not even one does).
+  var room = document.getElementById('room');
+  z.layout = function() {
+    showControls();
+    var fit = z.fit;
+    if (!fit) return;
+    var ratio = window.devicePixelRatio || 1;
+    var most = Math.min(room.clientWidth / fit.width, room.clientHeight / fit.height);
+    var whole = Math.floor(most * ratio + 1e-9) / ratio;
+    var fitting = whole > 0 ? whole : most;
+    var asked = fit.shownWidth / fit.width;
+    var scale = asked <= most ? asked : fitting;
+    if (fit.how === 1 && document.fullscreenElement === root) scale = fitting;
+    if (fit.how === 2 && coarse.matches) scale = Math.max(scale, fitting);
+    canvas.style.width = fit.width * scale + 'px';
+    canvas.style.height = fit.height * scale + 'px';
+  };
+  if (window.ResizeObserver) new ResizeObserver(function() { z.layout(); }).observe(room);
+  window.addEventListener('resize', z.layout);
+  document.addEventListener('fullscreenchange', z.layout);
+  if (coarse.addEventListener) coarse.addEventListener('change', z.layout);
+  z.layout();
+});
+
+EM_JS(void, PageFitCanvas, (int width, int height, int shownWidth, int shownHeight, int how), {
+  var z = Module.zorbena;
+  z.fit = {width: width, height: height, shownWidth: shownWidth, shownHeight: shownHeight, how: how};
+  z.layout();
 });
 
 EM_JS(int, PageTakeEvent, (double* out), {
   var event = Module.zorbena.events.shift();
   if (!event) return 0;
-  for (var i = 1; i < 8; ++i) HEAPF64[(out >> 3) + i - 1] = event[i];
+  for (var i = 1; i < 9; ++i) HEAPF64[(out >> 3) + i - 1] = event[i];
   return event[0];
 });
 
@@ -98,7 +231,10 @@ EM_JS(void, PageShowPointer, (int visible), { Module.zorbena.canvas.style.cursor
 EM_JS(void, PageWantFullScreen, (int fullScreen), {
   var z = Module.zorbena;
   z.wantFullScreen = !!fullScreen;
-  if (!fullScreen && document.fullscreenElement === z.canvas) document.exitFullscreen().catch(function() {});
+  if (!fullScreen && document.fullscreenElement === document.documentElement) {
+    document.exitFullscreen().catch(function() {});
+  }
+  z.layout();
 });
 
 EM_ASYNC_JS(double, PageAnimationFrame, (), {
@@ -228,17 +364,17 @@ namespace web {
 void StartPage() { PageInstallHandlers(); }
 
 PageEvent NextPageEvent() {
-  double values[7] = {0, 0, 0, 0, 0, 0, 0};
+  double values[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   int kind = PageTakeEvent(values);
-  return PageEvent{static_cast<PageEventKind>(kind), values[0],      values[1],     values[2], values[3],
-                   static_cast<int>(values[4]),      values[5] != 0, values[6] != 0};
+  return PageEvent{static_cast<PageEventKind>(kind), values[0],      values[1],      values[2],     values[3],
+                   static_cast<int>(values[4]),      values[5] != 0, values[6] != 0, values[7] != 0};
 }
 
-void SizeCanvas(int width, int height, int shownWidth, int shownHeight) {
+void SizeCanvas(int width, int height, int shownWidth, int shownHeight, CanvasFit fit) {
   int oldWidth = 0, oldHeight = 0;
   emscripten_get_canvas_element_size("#canvas", &oldWidth, &oldHeight);
   if (oldWidth != width || oldHeight != height) emscripten_set_canvas_element_size("#canvas", width, height);
-  emscripten_set_element_css_size("#canvas", shownWidth, shownHeight);
+  PageFitCanvas(width, height, shownWidth, shownHeight, static_cast<int>(fit));
 }
 
 void ShowPicture(const uint32_t* pixels, int pitch, int width, int height, int frame) {

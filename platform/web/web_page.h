@@ -23,7 +23,10 @@ enum class PageEventKind {
 };
 
 // A canvas position comes in the canvas' CSS pixels from its top-left
-// corner, with the canvas' displayed size, for the caller to map.
+// corner, with the canvas' displayed size, for the caller to map. A finger
+// on the canvas is the left button and the cursor (MouseDown, MouseMove,
+// MouseUp with code 0), and an on-page button sends its key down and up:
+// those events are `tapped` (web_touch.h holds their releases back).
 struct PageEvent {
   PageEventKind kind;
   double x, y;
@@ -31,6 +34,7 @@ struct PageEvent {
   int code;
   bool repeat;
   bool shift;
+  bool tapped;
 };
 
 // Installs the page's event handlers on the canvas and the window.
@@ -38,9 +42,18 @@ void StartPage();
 // The oldest event not taken yet; kind None when there is none.
 PageEvent NextPageEvent();
 
-// The canvas holds `width` x `height` pixels shown at `shownWidth` x
-// `shownHeight` CSS pixels, each pixel a crisp square.
-void SizeCanvas(int width, int height, int shownWidth, int shownHeight);
+// How the page fits the canvas into the room it has beside its controls.
+enum class CanvasFit {
+  Window = 0,      // at the size asked for, smaller where the room is smaller
+  FullScreen = 1,  // as a window until the browser's full screen is granted, then as large as the room allows
+  Dialog = 2,      // at the size asked for, larger on a touch screen, where fingers need room
+};
+
+// The canvas holds `width` x `height` pixels shown at about `shownWidth` x
+// `shownHeight` CSS pixels as `fit` says, each pixel a crisp square: a scale
+// of whole device pixels wherever one fits. The page fits it again when it
+// is resized or turned.
+void SizeCanvas(int width, int height, int shownWidth, int shownHeight, CanvasFit fit);
 // Puts ARGB pixels on the canvas (the alpha byte is ignored), then tells the
 // page frame `frame` is shown (a "zorbenaframe" event on the canvas, its
 // detail the frame number; -1: no frame of the game).

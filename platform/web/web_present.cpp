@@ -1,8 +1,8 @@
 // Presentation in the page: the back buffer is put on the canvas, which holds
 // 320 x 240 pixels shown crisp at the main window's client size (1:1 in a
-// 320 x 240 client area, 2:1 in 640 x 480); a full-screen device asks the
-// browser for full screen, where the page's style fills the screen at 4:3
-// with black bars.
+// 320 x 240 client area, 2:1 in 640 x 480) where the page has room for it; a
+// full-screen device asks the browser for full screen, where the page fits
+// the picture to the screen at 4:3 with black bars.
 //
 // Frames are paced at 60 a second on any display refresh, on absolute
 // deadlines as the desktop paces them (base + frame / 60 s): after each
@@ -42,9 +42,18 @@ constexpr double kEarlyMilliseconds = 2;
 
 Presenter* shown = nullptr;
 
+// A window shows the picture at its client size. Full screen shows it at
+// the display's 320 x 240 until the browser grants the full screen: its
+// window is placed at 320 x 240 with a caption, so its client area is
+// smaller than the picture, which that size would squeeze.
 void ShowAtClientSize(Presenter* presenter) {
+  if (presenter->fullScreen) {
+    web::SizeCanvas(kPictureWidth, kPictureHeight, kPictureWidth, kPictureHeight, web::CanvasFit::FullScreen);
+    return;
+  }
   int width = wm::ClientWidth(presenter->window), height = wm::ClientHeight(presenter->window);
-  web::SizeCanvas(kPictureWidth, kPictureHeight, width > 0 ? width : 1, height > 0 ? height : 1);
+  web::SizeCanvas(kPictureWidth, kPictureHeight, width > 0 ? width : 1, height > 0 ? height : 1,
+                  web::CanvasFit::Window);
 }
 
 void ApplyFullScreen(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {

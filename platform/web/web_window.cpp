@@ -13,6 +13,7 @@
 #include "platform/text/sjis.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_state.h"
+#include "platform/web/web_touch.h"
 #include "platform/win32/window_manager.h"
 
 #include <emscripten.h>
@@ -129,7 +130,8 @@ bool Handle(const web::PageEvent& event) {
 void ShowMainWindow(HWND window) {
   if (window != wm::MainWindow() || web::ShowsFullScreen()) return;
   int width = wm::ClientWidth(window), height = wm::ClientHeight(window);
-  web::SizeCanvas(kPictureWidth, kPictureHeight, width > 0 ? width : 1, height > 0 ? height : 1);
+  web::SizeCanvas(kPictureWidth, kPictureHeight, width > 0 ? width : 1, height > 0 ? height : 1,
+                  web::CanvasFit::Window);
 }
 
 }  // namespace
@@ -147,8 +149,8 @@ void BeforePeek() {}
 // until the page has an event.
 void PumpEvents() {
   bool posted = false;
-  for (web::PageEvent event = web::NextPageEvent(); event.kind != web::PageEventKind::None;
-       event = web::NextPageEvent()) {
+  for (web::PageEvent event = web::NextEventForGame(); event.kind != web::PageEventKind::None;
+       event = web::NextEventForGame()) {
     posted = Handle(event) || posted;
   }
   if (posted || wm::QuitPending()) return;

@@ -1,6 +1,7 @@
 """Headless Chromium driven over the DevTools protocol, on the pipe that
 --remote-debugging-pipe opens (file descriptors 3 and 4): one page, its
 console and errors collected, commands answered in order."""
+import base64
 import json
 import os
 import select
@@ -125,6 +126,30 @@ class Browser:
 
     def release(self, x, y, button="left"):
         self.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button=button, clickCount=1)
+
+    def emulate_phone(self, width, height, scale):
+        """A phone's screen of width x height CSS pixels at `scale` device
+        pixels each, touch only; called again, the phone is turned."""
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
+                  mobile=True, screenWidth=width, screenHeight=height,
+                  screenOrientation={"type": "portraitPrimary" if height > width else "landscapePrimary",
+                                     "angle": 0 if height > width else 90})
+        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def touch(self, kind, *points):
+        """touchStart, touchMove, touchEnd or touchCancel with the fingers
+        still down at `points` ((x, y) or (x, y, id))."""
+        self.call("Input.dispatchTouchEvent", type=kind,
+                  touchPoints=[{"x": p[0], "y": p[1], "id": p[2] if len(p) > 2 else 0} for p in points])
+
+    def tap(self, x, y):
+        """A finger's tap: its start and end sent at once, as browsers may."""
+        self.touch("touchStart", (x, y))
+        self.touch("touchEnd")
+
+    def screenshot(self, path):
+        with open(path, "wb") as file:
+            file.write(base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"]))
 
     def key(self, key, code, virtual_key):
         for kind in ("keyDown", "keyUp"):

@@ -217,7 +217,7 @@ def play(page, replay, chromium, mode, dialog_picture):
             wait_frame(browser, 120)
             browser.click(*picture_to_page(browser, 160, 150))
             if mode == 0:
-                browser.wait_for("document.fullscreenElement === document.getElementById('canvas')",
+                browser.wait_for("document.fullscreenElement === document.documentElement",
                                  what="the canvas in full screen")
             now = wait_frame(browser, 180)
             aim = picture_to_page(browser, 250, 50)
