@@ -13,6 +13,13 @@ zorbena-replay's pictures of the same input, pixel for pixel.
       the same from the dialog's full-screen choice: the canvas in the
       browser's full screen from the title's click on, the picture at 4:3
       with bars, the mouse mapped onto the 320 x 240 picture.
+  web_test.py touch_upright PAGE REPLAY CHROMIUM DIALOG_PICTURE
+      a phone upright (390 x 844 at 3 device pixels a pixel), touch only:
+      the page laid out for it, START and the title tapped (a tap's press
+      and release sent at once), a held drag throws, the phone turned
+      mid-round and the picture fitted again, a throw with a second finger
+      down meanwhile ended by a cancelled touch, the on-page X, the page
+      hidden; compared with the replay of the page's script as above.
   web_test.py missing_atlas PAGE REPLAY CHROMIUM PACKAGER
       the page with a data package without res/image.bmp: the line under the
       canvas is the message the game shows on the desktop (the replay's
@@ -38,6 +45,8 @@ from cdp import Browser  # noqa: E402
 
 WIDTH, HEIGHT = 320, 240
 CAPTURE_EVERY = 15
+# Where the touch scenarios leave their screenshots, to be looked at; none if unset.
+SCREENSHOTS = os.environ.get("ZORBENA_WEB_SCREENSHOTS")
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -250,14 +259,29 @@ def play(page, replay, chromium, mode, dialog_picture):
             problems = list(browser.problems)
         finally:
             browser.close()
+    failures += compare_dialog(dialog_picture, dialog_width, dialog_height, dialog)
+    failures += against_replay(replay, mode, script, captured, last, played, audio)[0]
+    failures += problems
+    return failures
+
+
+def compare_dialog(dialog_picture, dialog_width, dialog_height, dialog):
+    """The page's dialog pixels against the desktop's painting of it."""
     width, height, expected = desktop_dialog(dialog_picture)
     if (dialog_width, dialog_height) != (width, height):
-        failures.append("the page's dialog is %dx%d, the desktop's %dx%d" % (dialog_width, dialog_height, width, height))
-    elif base64.b64decode(dialog) != expected:
-        failures.append("the page's dialog differs from the desktop's: " +
-                        first_difference(expected, base64.b64decode(dialog), width))
-    else:
-        print("the page's dialog (%dx%d) is the desktop's, pixel for pixel" % (width, height))
+        return ["the page's dialog is %dx%d, the desktop's %dx%d" % (dialog_width, dialog_height, width, height)]
+    if base64.b64decode(dialog) != expected:
+        return ["the page's dialog differs from the desktop's: " +
+                first_difference(expected, base64.b64decode(dialog), width)]
+    print("the page's dialog (%dx%d) is the desktop's, pixel for pixel" % (width, height))
+    return []
+
+
+def against_replay(replay, mode, script, captured, last, played, audio):
+    """The page's script played by zorbena-replay: its pictures against the
+    page's captured frames, its sounds against the page's voices. The
+    failures, the script's event lines and the replay's trace."""
+    failures = []
     seeds = [line for line in script if line.startswith("seed ")]
     events = [line for line in script if re.match(r"\d", line)]
     replay_script = "%s\nmode %d\nframes %d\n%s\n" % (seeds[-1] if seeds else "seed 1", mode, last + 1,
@@ -291,7 +315,199 @@ def play(page, replay, chromium, mode, dialog_picture):
         missing = [f for f in range(0, last + 1, CAPTURE_EVERY) if str(f) not in captured]
         if missing:
             failures.append("frames %s were not shown" % missing)
+    return failures, events, trace.stdout
+
+
+# A phone held upright and turned: CSS pixels, device pixels a CSS pixel.
+PORTRAIT, LANDSCAPE, PHONE_SCALE = (390, 844), (844, 390), 3
+# START's height in the dialog's units of 115 (res/resources.cpp), and the
+# least a finger's target may be, in CSS pixels.
+START_HEIGHT, FINGER = 16, 44
+
+
+def element_box(browser, selector):
+    return browser.evaluate(
+        "(() => { const b = document.querySelector('%s').getBoundingClientRect();"
+        " return [b.left, b.top, b.width, b.height]; })()" % selector)
+
+
+def tap_element(browser, selector):
+    left, top, width, height = element_box(browser, selector)
+    browser.tap(left + width / 2, top + height / 2)
+
+
+def drag_throw(browser, start, aim, hold_frames):
+    """A finger down on the picture, slid to the aim, held, lifted: the
+    frame it was lifted before."""
+    browser.touch("touchStart", start)
+    now = browser.evaluate("zorbenaTest.lastFrame")
+    for step in range(1, 5):
+        browser.touch("touchMove", (start[0] + (aim[0] - start[0]) * step / 4,
+                                    start[1] + (aim[1] - start[1]) * step / 4))
+    wait_frame(browser, now + hold_frames)
+    browser.touch("touchEnd")
+    return browser.evaluate("zorbenaTest.lastFrame")
+
+
+def fitted_layout(browser, what, largest):
+    """The page as a phone shows it: the picture inside the screen at 4:3,
+    a whole number of device pixels a picture pixel, crisp, its touches the
+    game's; when `largest`, no larger whole scale would fit beside the
+    controls; the controls at hand, large enough for a finger, clear of the
+    picture; the instructions speaking of touch."""
+    failures = []
+    left, top, width, height = canvas_box(browser)
+    screen_width, screen_height, ratio, room_width, room_height, style, help_line = browser.evaluate(
+        "(() => { const room = document.getElementById('room'), s = getComputedStyle(document.getElementById('canvas'));"
+        " return [innerWidth, innerHeight, devicePixelRatio, room.clientWidth, room.clientHeight,"
+        " [s.imageRendering, s.touchAction], document.getElementById('help').textContent]; })()")
+    print("%s: the picture at %gx%g+%g+%g in %dx%d" % (what, width, height, left, top, screen_width, screen_height))
+    if left < 0 or top < 0 or left + width > screen_width + 0.5 or top + height > screen_height + 0.5:
+        failures.append("%s: the picture %gx%g+%g+%g is not inside the %dx%d screen" % (
+            what, width, height, left, top, screen_width, screen_height))
+    pixels = width * ratio / WIDTH
+    if abs(pixels - round(pixels)) > 0.01 or abs(height * ratio / HEIGHT - pixels) > 0.01 or round(pixels) < 1:
+        failures.append("%s: the picture %gx%g is not a whole number of device pixels a pixel at 4:3" % (
+            what, width, height))
+    elif largest and (round(pixels) + 1) / ratio * WIDTH <= room_width and \
+            (round(pixels) + 1) / ratio * HEIGHT <= room_height:
+        failures.append("%s: the picture %gx%g would fit larger in its %dx%d room" % (
+            what, width, height, room_width, room_height))
+    if style != ["pixelated", "none"]:
+        failures.append("%s: the canvas' image-rendering and touch-action are %s" % (what, style))
+    if "mouse" in help_line or "finger" not in help_line:
+        failures.append("%s: the instructions do not speak of touch: %r" % (what, help_line))
+    for selector in ("#new-bricks", "#display-mode"):
+        b_left, b_top, b_width, b_height = element_box(browser, selector)
+        if b_width < FINGER or b_height < FINGER:
+            failures.append("%s: %s is %gx%g, too small for a finger" % (what, selector, b_width, b_height))
+        if b_left < 0 or b_top < 0 or b_left + b_width > screen_width or b_top + b_height > screen_height:
+            failures.append("%s: %s is off the screen" % (what, selector))
+        if b_left < left + width and left < b_left + b_width and b_top < top + height and top < b_top + b_height:
+            failures.append("%s: %s lies over the picture" % (what, selector))
+    return failures
+
+
+def bricks_left(trace):
+    """The heads-up line's bricks left, frame by frame."""
+    counts, frame = {}, None
+    for line in trace.splitlines():
+        if line.startswith("frame "):
+            frame = int(line.split()[1])
+        match = re.search(r"残りレンガ (\d+)個", line)
+        if match and frame is not None:
+            counts[frame] = int(match.group(1))
+    return counts
+
+
+def frames_of(events, name):
+    return [int(line.split()[0]) for line in events if line.split()[1:] == name.split()]
+
+
+def touch_upright(page, replay, chromium, dialog_picture):
+    """A phone upright, touch only: START and the title tapped, a held drag
+    throws, turned mid-round, a second throw with a second finger down
+    meanwhile and the first one's touch cancelled, the on-page X, and
+    the page hidden."""
+    failures = []
+    with serve(page) as url:
+        browser = Browser(chromium)
+        try:
+            browser.emulate_phone(*PORTRAIT, PHONE_SCALE)
+            open_at_dialog(browser, url)
+            dialog_width, dialog_height, dialog = browser.evaluate(READ_CANVAS)
+            if browser.evaluate("innerWidth") != PORTRAIT[0]:
+                failures.append("the page is laid out %d pixels wide, not at the phone's width" %
+                                browser.evaluate("innerWidth"))
+            browser.evaluate(CAPTURE)
+            left, top, width, height = canvas_box(browser)
+            if height * START_HEIGHT / 115 < FINGER:
+                failures.append("the dialog's START is %g pixels high, too small for a finger" %
+                                (height * START_HEIGHT / 115))
+            if SCREENSHOTS:
+                browser.screenshot(os.path.join(SCREENSHOTS, "upright-dialog.png"))
+            browser.tap(left + width * 44 / 90, top + height * 72 / 115)
+            wait_frame(browser, 0)
+            failures += fitted_layout(browser, "upright", largest=True)
+            # The title's prompt comes at about frame 100: a tap, then a throw.
+            wait_frame(browser, 120)
+            browser.tap(*picture_to_page(browser, 160, 150))
+            wait_frame(browser, 180)
+            now = drag_throw(browser, picture_to_page(browser, 120, 150), picture_to_page(browser, 250, 50), 48)
+            if SCREENSHOTS:
+                browser.screenshot(os.path.join(SCREENSHOTS, "upright-round.png"))
+            # Turned mid-round: the picture follows without a reload.
+            thrown = now
+            wait_frame(browser, thrown + 60)
+            upright_box = canvas_box(browser)
+            browser.emulate_phone(*LANDSCAPE, PHONE_SCALE)
+            browser.wait_for("innerWidth === %d" % LANDSCAPE[0], what="the turned screen")
+            browser.wait_for("(() => { const b = document.getElementById('canvas').getBoundingClientRect();"
+                             " return b.width !== %r; })()" % upright_box[2], what="the picture fitted again")
+            failures += fitted_layout(browser, "turned", largest=True)
+            # The round waits for every brick and fragment to come to rest
+            # (about 400 frames after this throw) before the next one.
+            now = wait_frame(browser, thrown + 500)
+            if SCREENSHOTS:
+                browser.screenshot(os.path.join(SCREENSHOTS, "turned.png"))
+            # A second throw; a second finger comes and goes meanwhile, and
+            # the first one's touch is taken over by the browser.
+            start, aim = picture_to_page(browser, 100, 160), picture_to_page(browser, 280, 80)
+            browser.touch("touchStart", start + (0,))
+            browser.touch("touchMove", aim + (0,))
+            browser.touch("touchStart", aim + (0,), (start[0], start[1], 1))
+            browser.touch("touchMove", aim + (0,), (start[0] + 40, start[1], 1))
+            browser.touch("touchMove", aim + (0,))
+            wait_frame(browser, now + 48)
+            browser.touch("touchCancel")
+            now = wait_frame(browser, now + 48 + 150)
+            tap_element(browser, "#new-bricks")
+            now = wait_frame(browser, now + 30)
+            # The page sent to the background deactivates the game.
+            browser.evaluate("window.dispatchEvent(new Event('pagehide'))")
+            stopped = browser.evaluate("zorbenaTest.lastFrame")
+            time.sleep(0.5)
+            if browser.evaluate("zorbenaTest.lastFrame") > stopped + 1:
+                failures.append("frames ran while the page was hidden")
+            browser.evaluate("window.dispatchEvent(new Event('focus'))")
+            now = wait_frame(browser, now + 30)
+            script, captured, last, played, audio = browser.evaluate(
+                "[Module.zorbena.script, zorbenaTest.captured, zorbenaTest.lastFrame, Module.zorbena.played,"
+                " Module.zorbena.audio && Module.zorbena.audio.state]")
+            problems = list(browser.problems)
+        finally:
+            browser.close()
+    failures += compare_dialog(dialog_picture, dialog_width, dialog_height, dialog)
+    replay_failures, events, trace = against_replay(replay, 2, script, captured, last, played, audio)
+    failures += replay_failures
+    failures += tapped_through(events, trace, presses=3)
+    if "deactivate" not in " ".join(events):
+        failures.append("the hidden page did not deactivate the game")
     failures += problems
+    return failures
+
+
+def tapped_through(events, trace, presses):
+    """Every press of the finger and of the page's X reached a frame before
+    its release; the throws took bricks and X gave ten new ones."""
+    failures = []
+    downs, ups = frames_of(events, "ldown"), frames_of(events, "lup")
+    if len(downs) != presses or len(ups) != presses:
+        failures.append("the finger pressed %d and let go %d times, not %d" % (len(downs), len(ups), presses))
+    failures += ["a tap's press at frame %d ended at frame %d, before a frame saw it" % (down, up)
+                 for down, up in zip(downs, ups) if up <= down]
+    key_downs, key_ups = frames_of(events, "keydown X"), frames_of(events, "keyup X")
+    if len(key_downs) != 1 or len(key_ups) != 1 or key_ups[0] <= key_downs[0]:
+        failures.append("the page's X went down at %s and up at %s, not held for a frame" % (key_downs, key_ups))
+        return failures
+    counts = bricks_left(trace)
+    before = [counts[f] for f in sorted(counts) if f < key_downs[0]]
+    after = [counts[f] for f in sorted(counts) if f > key_downs[0]]
+    print("bricks left before X: %s, after: %s" % (before[-1:], after[-1:]))
+    if not before or before[-1] != 10 - (presses - 1):
+        failures.append("the throws left %s bricks, not %d" % (before[-1:], 10 - (presses - 1)))
+    if not after or after[-1] != 10:
+        failures.append("the page's X left %s bricks, not ten new ones" % after[-1:])
     return failures
 
 
@@ -335,6 +551,8 @@ def main():
         failures = play(page, replay, chromium, 2, sys.argv[5])
     elif scenario == "fullscreen":
         failures = play(page, replay, chromium, 0, sys.argv[5])
+    elif scenario == "touch_upright":
+        failures = touch_upright(page, replay, chromium, sys.argv[5])
     else:
         failures = missing_atlas(page, replay, chromium, sys.argv[5])
     for failure in failures:
