@@ -10,7 +10,7 @@ zorbena-replay's pictures of the same input, pixel for pixel.
       that play; the page's console without errors or warnings; the canvas
       shown crisp at 2:1.
   web_test.py fullscreen PAGE REPLAY CHROMIUM DIALOG_PICTURE
-      the same from the dialog's full-screen choice: the canvas in the
+      the same from the dialog's full-screen choice: the page in the
       browser's full screen from the title's click on, the picture at 4:3
       with bars, the mouse mapped onto the 320 x 240 picture.
   web_test.py touch_upright PAGE REPLAY CHROMIUM DIALOG_PICTURE
@@ -20,6 +20,11 @@ zorbena-replay's pictures of the same input, pixel for pixel.
       mid-round and the picture fitted again, a throw with a second finger
       down meanwhile ended by a cancelled touch, the on-page X, the page
       hidden; compared with the replay of the page's script as above.
+  web_test.py touch_turned PAGE REPLAY CHROMIUM DIALOG_PICTURE
+      a phone on its side (844 x 390), touch only, full screen chosen in the
+      dialog: the picture at 320 x 240 and a line saying what to tap until
+      the title's tap grants the browser's full screen, a held drag's
+      throw, the page's display-mode control to the window and back.
   web_test.py missing_atlas PAGE REPLAY CHROMIUM PACKAGER
       the page with a data package without res/image.bmp: the line under the
       canvas is the message the game shows on the desktop (the replay's
@@ -487,6 +492,74 @@ def touch_upright(page, replay, chromium, dialog_picture):
     return failures
 
 
+def touch_turned(page, replay, chromium, dialog_picture):
+    """A phone on its side, touch only, full screen chosen in the dialog: the
+    picture at the display's 320 x 240 until the title's tap grants the
+    browser's full screen, which says what to tap; a held drag throws; the
+    page's display-mode control to the window and back to full screen."""
+    failures = []
+    with serve(page) as url:
+        browser = Browser(chromium)
+        try:
+            browser.emulate_phone(*LANDSCAPE, PHONE_SCALE)
+            open_at_dialog(browser, url)
+            dialog_width, dialog_height, dialog = browser.evaluate(READ_CANVAS)
+            browser.evaluate(CAPTURE)
+            left, top, width, height = canvas_box(browser)
+            for x, y in DIALOG_CLICKS[0]:
+                browser.tap(left + width * x / 90, top + height * y / 115)
+            wait_frame(browser, 0)
+            left, top, width, height = canvas_box(browser)
+            if (width, height) != (WIDTH, HEIGHT):
+                failures.append("before the browser's full screen the picture is %gx%g, not %dx%d" % (
+                    width, height, WIDTH, HEIGHT))
+            failures += fitted_layout(browser, "full screen asked for", largest=False)
+            notice = browser.evaluate("(() => { const n = document.getElementById('notice');"
+                                      " return n.hidden ? '' : n.textContent; })()")
+            if "Tap the picture" not in notice:
+                failures.append("before the browser's full screen the page says %r, not what to tap" % notice)
+            if SCREENSHOTS:
+                browser.screenshot(os.path.join(SCREENSHOTS, "turned-full-screen-asked.png"))
+            wait_frame(browser, 120)
+            browser.tap(*picture_to_page(browser, 160, 150))
+            browser.wait_for("document.fullscreenElement === document.documentElement",
+                             what="the page in full screen")
+            browser.wait_for("document.getElementById('notice').hidden", what="the notice put away")
+            wait_frame(browser, 180)
+            failures += fitted_layout(browser, "full screen", largest=True)
+            if SCREENSHOTS:
+                browser.screenshot(os.path.join(SCREENSHOTS, "turned-full-screen.png"))
+            now = drag_throw(browser, picture_to_page(browser, 120, 150), picture_to_page(browser, 250, 50), 48)
+            now = wait_frame(browser, now + 150)
+            # The control leaves full screen for the 640 x 480 window, then
+            # goes back with the same tap that asks the browser for it.
+            tap_element(browser, "#display-mode")
+            browser.wait_for("!document.fullscreenElement", what="the page out of full screen")
+            now = wait_frame(browser, now + 30)
+            failures += fitted_layout(browser, "window", largest=True)
+            tap_element(browser, "#display-mode")
+            browser.wait_for("document.fullscreenElement === document.documentElement",
+                             what="the page in full screen again")
+            now = wait_frame(browser, now + 30)
+            failures += fitted_layout(browser, "full screen again", largest=True)
+            script, captured, last, played, audio = browser.evaluate(
+                "[Module.zorbena.script, zorbenaTest.captured, zorbenaTest.lastFrame, Module.zorbena.played,"
+                " Module.zorbena.audio && Module.zorbena.audio.state]")
+            problems = list(browser.problems)
+        finally:
+            browser.close()
+    failures += compare_dialog(dialog_picture, dialog_width, dialog_height, dialog)
+    replay_failures, events, _ = against_replay(replay, 0, script, captured, last, played, audio)
+    failures += replay_failures
+    keys = [" ".join(line.split()[1:]) for line in events if " key" in line]
+    if keys != ["keydown F2", "keyup F2", "keydown F1", "keyup F1"]:
+        failures.append("the display-mode control sent %s, not F2 then F1" % keys)
+    if len(frames_of(events, "ldown")) != 2:
+        failures.append("the finger pressed %d times, not twice" % len(frames_of(events, "ldown")))
+    failures += problems
+    return failures
+
+
 def tapped_through(events, trace, presses):
     """Every press of the finger and of the page's X reached a frame before
     its release; the throws took bricks and X gave ten new ones."""
@@ -553,6 +626,8 @@ def main():
         failures = play(page, replay, chromium, 0, sys.argv[5])
     elif scenario == "touch_upright":
         failures = touch_upright(page, replay, chromium, sys.argv[5])
+    elif scenario == "touch_turned":
+        failures = touch_turned(page, replay, chromium, sys.argv[5])
     else:
         failures = missing_atlas(page, replay, chromium, sys.argv[5])
     for failure in failures:
