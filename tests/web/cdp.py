@@ -84,18 +84,30 @@ class Browser:
             self.problems.append("log: " + params["entry"]["text"] + " " + params["entry"].get("url", ""))
 
     def call(self, method, session=True, timeout=60, **params):
-        self._next_id += 1
-        message = {"id": self._next_id, "method": method, "params": params}
-        if session and self.session:
-            message["sessionId"] = self.session
-        self._send(message)
-        while True:
+        return self.call_together((method, params), session=session, timeout=timeout)[0]
+
+    def call_together(self, *commands, session=True, timeout=60):
+        """Sends every (method, params) at once, then waits for all their
+        answers: the browser has them all before it has answered the first."""
+        ids = []
+        for method, params in commands:
+            self._next_id += 1
+            message = {"id": self._next_id, "method": method, "params": params}
+            if session and self.session:
+                message["sessionId"] = self.session
+            self._send(message)
+            ids.append((self._next_id, method))
+        results = {}
+        while len(results) < len(ids):
             answer = self._receive(timeout)
-            if answer.get("id") == self._next_id:
-                if "error" in answer:
-                    raise RuntimeError("%s: %s" % (method, answer["error"]))
-                return answer.get("result", {})
-            self._note(answer)
+            method = dict(ids).get(answer.get("id"))
+            if method is None:
+                self._note(answer)
+                continue
+            if "error" in answer:
+                raise RuntimeError("%s: %s" % (method, answer["error"]))
+            results[answer["id"]] = answer.get("result", {})
+        return [results[i] for i, _ in ids]
 
     def evaluate(self, expression):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
@@ -143,9 +155,14 @@ class Browser:
                   touchPoints=[{"x": p[0], "y": p[1], "id": p[2] if len(p) > 2 else 0} for p in points])
 
     def tap(self, x, y):
-        """A finger's tap: its start and end sent at once, as browsers may."""
-        self.touch("touchStart", (x, y))
-        self.touch("touchEnd")
+        """A finger's tap whose start and end the page takes in one go, as a
+        phone's browser may send them: the page's main thread is kept busy
+        while both are dispatched."""
+        self.call_together(
+            ("Runtime.evaluate", {"expression": "{ const end = performance.now() + 50;"
+                                                " while (performance.now() < end); }"}),
+            ("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]}),
+            ("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []}))
 
     def screenshot(self, path):
         with open(path, "wb") as file:
