@@ -19,7 +19,8 @@ zorbena-replay's pictures of the same input, pixel for pixel.
       and release sent at once), a held drag throws, the phone turned
       mid-round and the picture fitted again, a throw with a second finger
       down meanwhile ended by a cancelled touch, the on-page X, the page
-      hidden; compared with the replay of the page's script as above.
+      hidden; each press at the client pixel touched; compared with the
+      replay of the page's script as above.
   web_test.py touch_turned PAGE REPLAY CHROMIUM DIALOG_PICTURE
       a phone on its side (844 x 390), touch only, full screen chosen in the
       dialog: the picture at 320 x 240 and a line saying what to tap until
@@ -230,6 +231,9 @@ def play(page, replay, chromium, mode, dialog_picture):
             rendering = browser.evaluate("getComputedStyle(document.getElementById('canvas')).imageRendering")
             if rendering != "pixelated":
                 failures.append("the canvas is not shown crisp: image-rendering " + str(rendering))
+            help_line = browser.evaluate("document.getElementById('help').textContent")
+            if "mouse" not in help_line:
+                failures.append("the instructions beside the mouse do not speak of it: %r" % help_line)
             # The title's prompt comes at about frame 100; a click (which
             # also grants the full screen the device asks for), then a throw.
             wait_frame(browser, 120)
@@ -493,6 +497,7 @@ def touch_upright(page, replay, chromium, dialog_picture):
     replay_failures, events, trace = against_replay(replay, 2, script, captured, last, played, audio)
     failures += replay_failures
     failures += tapped_through(events, trace, presses=3)
+    failures += mapped_presses(events, [(160, 150), (120, 150), (100, 160)], 2)
     if "deactivate" not in " ".join(events):
         failures.append("the hidden page did not deactivate the game")
     failures += problems
@@ -561,10 +566,36 @@ def touch_turned(page, replay, chromium, dialog_picture):
     keys = [" ".join(line.split()[1:]) for line in events if " key" in line]
     if keys != ["keydown F2", "keyup F2", "keydown F1", "keyup F1"]:
         failures.append("the display-mode control sent %s, not F2 then F1" % keys)
-    if len(frames_of(events, "ldown")) != 2:
-        failures.append("the finger pressed %d times, not twice" % len(frames_of(events, "ldown")))
+    failures += mapped_presses(events, [(160, 150), (120, 150)], 1)
     failures += problems
     return failures
+
+
+def pressed_at(events):
+    """Where the cursor was at each press of the left button: the move of
+    its frame, or the last one before."""
+    places, cursor = [], None
+    for index, line in enumerate(events):
+        words = line.split()
+        if words[1] == "move":
+            cursor = (int(words[2]), int(words[3]))
+        elif words[1] == "ldown":
+            same_frame = [later.split() for later in events[index + 1:] if later.split()[0] == words[0]]
+            moves = [(int(w[2]), int(w[3])) for w in same_frame if w[1] == "move"]
+            places.append(moves[0] if moves else cursor)
+    return places
+
+
+def mapped_presses(events, picture_points, scale):
+    """The finger's presses reached the game at the client pixels of the
+    picture pixels touched (`scale` client pixels a picture pixel)."""
+    expected = [(x * scale, y * scale) for x, y in picture_points]
+    places = pressed_at(events)
+    if len(places) != len(expected) or any(
+            place is None or abs(place[0] - want[0]) > 1 or abs(place[1] - want[1]) > 1
+            for place, want in zip(places, expected)):
+        return ["the finger pressed at the client pixels %s, not %s" % (places, expected)]
+    return []
 
 
 def tapped_through(events, trace, presses):
