@@ -1,6 +1,7 @@
 #include "platform/web/web_touch.h"
 
 #include "platform/web/web_state.h"
+#include "platform/win32/window_manager.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ PageEvent NextEventForGame() {
   PageEvent event = NextPageEvent();
   if (!event.tapped) return event;
   if (IsPress(event)) tapPressedBefore = framesRun;
-  if (IsRelease(event) && framesRun == tapPressedBefore) {
+  // An inactive game runs no frame to wait for (and its tap would do
+  // nothing anyway): the release is handed on.
+  if (IsRelease(event) && framesRun == tapPressedBefore && wm::ApplicationActive()) {
     releaseHeld = true;
     heldRelease = event;
     return PageEvent{};
