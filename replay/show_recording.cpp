@@ -7,10 +7,10 @@
 namespace replay {
 
 int ShowRecording(const Script& script, const std::function<void(const ScriptError&)>& refused) {
-  Feeder feeder(script,
-                ScriptedWorld{&playback::cursorClient, playback::keyboardState, playback::LoseDevice,
-                              playback::Activating},
-                nullptr, nullptr);
+  Feeder feeder(
+      script,
+      ScriptedWorld{&playback::cursorClient, playback::keyboardState, playback::LoseDevice, playback::Activating},
+      nullptr, nullptr);
   feeder.OnRefusal(refused);
   playback::Start(playback::Setup{script.seed, DialogPressesFor(script.mode), [&feeder] { feeder.BeforePeek(); },
                                   [&feeder] { feeder.QueueEmpty(); }});

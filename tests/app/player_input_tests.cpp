@@ -82,7 +82,12 @@ TEST_F(PlayerInput, EachCallIsTheMessageTheGameSeesAndTheRecordedEvent) {
        },
        {WM_LBUTTONDOWN, WM_LBUTTONUP},
        "0 ldown\n0 lup\n"},
-      {"right button", [] { core::MouseButtonChanged(false, true, POINT{0, 0}); }, {WM_RBUTTONDOWN}, "0 rdown\n"},
+      {"right button",
+       [] {
+         core::MouseButtonChanged(false, true, POINT{0, 0});
+       },
+       {WM_RBUTTONDOWN},
+       "0 rdown\n"},
       {"a key held, repeated and let go",
        [] {
          core::KeyChanged('X', true, false);
@@ -91,10 +96,7 @@ TEST_F(PlayerInput, EachCallIsTheMessageTheGameSeesAndTheRecordedEvent) {
        },
        {WM_KEYDOWN, WM_KEYDOWN, WM_KEYUP},
        "0 keydown X\n0 keyrepeat X\n0 keyup X\n"},
-      {"a key scripts do not name reaches the game only",
-       [] { core::KeyChanged('Q', true, false); },
-       {WM_KEYDOWN},
-       ""},
+      {"a key scripts do not name reaches the game only", [] { core::KeyChanged('Q', true, false); }, {WM_KEYDOWN}, ""},
       {"activation", [] { core::ActivationChanged(false); }, {}, "0 deactivate\n"},
       {"the close request", [] { core::CloseRequested(); }, {WM_CLOSE, WM_DESTROY}, "0 close\n"},
   };
