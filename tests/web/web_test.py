@@ -374,7 +374,8 @@ def fitted_layout(browser, what, largest):
     failures = []
     left, top, width, height = canvas_box(browser)
     screen_width, screen_height, ratio, room_width, room_height, style, help_line = browser.evaluate(
-        "(() => { const room = document.getElementById('room'), s = getComputedStyle(document.getElementById('canvas'));"
+        "(() => { const room = document.getElementById('room');"
+        " const s = getComputedStyle(document.getElementById('canvas'));"
         " return [innerWidth, innerHeight, devicePixelRatio, room.clientWidth, room.clientHeight,"
         " [s.imageRendering, s.touchAction], document.getElementById('help').textContent]; })()")
     print("%s: the picture at %gx%g+%g+%g in %dx%d" % (what, width, height, left, top, screen_width, screen_height))
