@@ -29,7 +29,7 @@
 #include <time.h>
 
 #include "platform/backend.h"
-#include "platform/d3d/device_loss.h"
+#include "platform/base/device_loss.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_wayland.h"
 #include "platform/sdl/sdl_window.h"
