@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/backend.h"
+#include "platform/sdl/sdl_full_screen_key.h"
 #include "platform/sdl/sdl_playback.h"
 #include "platform/testing/script_recorder.h"
 
@@ -81,8 +82,9 @@ constexpr std::pair<SDL_Scancode, uint8_t> kKeyCodes[] = {
 }  // namespace
 
 // SDL's key state follows the events the window manager takes from SDL's
-// queue, which every pass of the message loop does. A recording being
-// played has the script's state instead.
+// queue, which every pass of the message loop does; the Enter of Alt+Enter
+// is the platform's, not the game's. A recording being played has the
+// script's state instead.
 void ReadKeyboardState(uint8_t keys[256]) {
   if (sdl_playback::Playing()) {
     for (int code = 0; code < 256; ++code) keys[code] = (sdl_playback::keyboardState[code] & 0x80) ? 0x80 : 0;
@@ -92,7 +94,7 @@ void ReadKeyboardState(uint8_t keys[256]) {
   int scancodeCount = 0;
   const Uint8* held = SDL_GetKeyboardState(&scancodeCount);
   for (const auto& [scancode, code] : kKeyCodes) {
-    if (scancode < scancodeCount && held[scancode]) keys[code] = 0x80;
+    if (scancode < scancodeCount && held[scancode] && !SdlHeldForFullScreenKey(scancode)) keys[code] = 0x80;
   }
   script_recorder::KeyboardRead(keys);
 }

@@ -4,6 +4,8 @@
 // A window the user drags keeps its record's placement: the cursor is read
 // relative to the SDL window and put at the record's client origin, so the
 // game's client-relative mouse stays right wherever the window is.
+// On a zoomed desktop (desktop_zoom.h) every position and size the game
+// gives or reads is in its own pixels, the screen's divided by the zoom.
 #include "platform/sdl/sdl_window.h"
 #include "platform/backend.h"
 
@@ -14,12 +16,15 @@
 #include <string>
 
 #include "platform/resources.h"
+#include "platform/sdl/desktop_zoom.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_full_screen_key.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_playback.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_start.h"
 #include "platform/sdl/sdl_wayland.h"
+#include "platform/sdl/x11_resources.h"
 #include "platform/sdl/x11_window.h"
 #include "platform/testing/script_recorder.h"
 #include "platform/text/sjis.h"
@@ -33,6 +38,31 @@ constexpr int kPictureHeight = 240;
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
 
+// The windows' zoom, chosen when the backend starts.
+int zoom = 1;
+
+SDL_Rect DesktopBounds() {
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) return SDL_Rect{0, 0, 640, 480};
+  return bounds;
+}
+
+// On X11, where SDL 2 leaves the desktop's scale to the program, the
+// desktop's settings choose the zoom; elsewhere windows are scaled by the
+// window system itself.
+int ZoomFor(int byHand) {
+  if (byHand >= 1) return ChooseZoom(byHand, nullptr, 0);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || SDL_strcmp(driver, "x11") != 0) return 1;
+  return ChooseZoom(0, SDL_getenv("GDK_SCALE"), X11XftDpi());
+}
+
+// A point of the game's desktop on the screen.
+POINT ScreenPointOf(POINT game) {
+  SDL_Rect bounds = DesktopBounds();
+  return POINT{ScreenCoordinateOf(game.x, bounds.x, zoom), ScreenCoordinateOf(game.y, bounds.y, zoom)};
+}
+
 SDL_Window* SdlOf(HWND window) {
   return wm::IsLiveWindow(window) ? static_cast<SDL_Window*>(window->backendData) : nullptr;
 }
@@ -44,7 +74,9 @@ HWND WindowOfId(Uint32 id) {
   return sdlWindow && SdlOf(main) == sdlWindow ? main : nullptr;
 }
 
-LPARAM ClientPointParam(int x, int y) {
+// From a point in the SDL window.
+LPARAM ClientPointParam(int windowX, int windowY) {
+  int x = GameCoordinateOf(windowX, 0, zoom), y = GameCoordinateOf(windowY, 0, zoom);
   return static_cast<LPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(x)) |
                              static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16);
 }
@@ -67,8 +99,8 @@ void ReadSdlPointer(SDL_Window* sdlWindow, int* x, int* y) {
 // The client area where the record has it. On X11 without waiting for the
 // window manager's answer, which comes back as events.
 void Place(HWND window, SDL_Window* sdlWindow) {
-  POINT origin = wm::ClientOrigin(window);
-  int width = wm::ClientWidth(window), height = wm::ClientHeight(window);
+  POINT origin = ScreenPointOf(wm::ClientOrigin(window));
+  int width = wm::ClientWidth(window) * zoom, height = wm::ClientHeight(window) * zoom;
   width = width > 0 ? width : 1;
   height = height > 0 ? height : 1;
   if (X11PlaceClient(sdlWindow, origin.x, origin.y, width, height)) return;
@@ -119,6 +151,7 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void HandleEvent(const SDL_Event& event) {
+  if (SdlTakeFullScreenKey(event)) return;
   switch (event.type) {
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window);
@@ -171,6 +204,10 @@ void HandleEvent(const SDL_Event& event) {
 
 SDL_Window* SdlWindowOf(HWND window) { return SdlOf(window); }
 
+int SdlZoom() { return zoom; }
+
+POINT SdlScreenPointOf(POINT game) { return ScreenPointOf(game); }
+
 void SdlPlaceAsRecorded(SDL_Window* sdlWindow) {
   HWND main = wm::MainWindow();
   if (main && SdlOf(main) == sdlWindow) Place(main, sdlWindow);
@@ -206,7 +243,7 @@ bool SdlQuitRequested() {
   return false;
 }
 
-bool StartSdlBackend() {
+bool StartSdlBackend(int zoomByHand) {
   // The windows' class (X11 WM_CLASS, Wayland app id) names the desktop
   // entry, so task bars group the windows under its name and icon. SDL 2
   // reads these from the environment; one set by the user stays.
@@ -237,6 +274,7 @@ bool StartSdlBackend() {
     SDL_Quit();
     return false;
   }
+  zoom = ZoomFor(zoomByHand);
   return true;
 }
 
@@ -250,8 +288,8 @@ namespace backend {
 // Dialog windows get their SDL window from the dialog's own modal loop.
 void WindowCreated(HWND window) {
   if (window->dialog) return;
-  POINT origin = wm::ClientOrigin(window);
-  int width = wm::ClientWidth(window), height = wm::ClientHeight(window);
+  POINT origin = ScreenPointOf(wm::ClientOrigin(window));
+  int width = wm::ClientWidth(window) * zoom, height = wm::ClientHeight(window) * zoom;
   SDL_Window* sdlWindow = SdlCreateHiddenWindow(ShiftJisToUtf8(window->title).c_str(), origin.x, origin.y,
                                                 width > 0 ? width : 1, height > 0 ? height : 1);
   if (!sdlWindow) return;
@@ -290,7 +328,7 @@ void BeforePeek() {
 void PumpEvents() {
   SDL_Event event;
   bool any = false;
-  while (SDL_PollEvent(&event)) {
+  while (SdlNextEvent(&event)) {
     HandleEvent(event);
     any = true;
   }
@@ -301,9 +339,9 @@ void PumpEvents() {
   if (!any && !wm::ApplicationActive() && SDL_WaitEventTimeout(&event, 10)) HandleEvent(event);
 }
 
-// Window-relative mouse position put at the client origin; in full screen
-// the picture's letterbox maps it onto the 320 x 240 display the game
-// believes in, clamped to the picture's edges.
+// Window-relative mouse position, in game pixels, put at the client origin;
+// in full screen the picture's letterbox maps it onto the 320 x 240 display
+// the game believes in, clamped to the picture's edges.
 // A recording being played has the script's cursor, at the same client
 // pixel wherever the window is.
 bool CursorScreenPosition(POINT* point) {
@@ -317,7 +355,8 @@ bool CursorScreenPosition(POINT* point) {
   int x = 0, y = 0;
   if (!sdlWindow) {
     SDL_GetGlobalMouseState(&x, &y);
-    *point = POINT{x, y};
+    SDL_Rect bounds = DesktopBounds();
+    *point = POINT{GameCoordinateOf(x, bounds.x, zoom), GameCoordinateOf(y, bounds.y, zoom)};
     return true;
   }
   // From the X server where it can be asked: SDL's position is the last
@@ -332,7 +371,7 @@ bool CursorScreenPosition(POINT* point) {
     return true;
   }
   POINT origin = wm::ClientOrigin(main);
-  *point = POINT{origin.x + x, origin.y + y};
+  *point = POINT{origin.x + GameCoordinateOf(x, 0, zoom), origin.y + GameCoordinateOf(y, 0, zoom)};
   return true;
 }
 
@@ -348,9 +387,8 @@ uint32_t CalendarTime() {
 }
 
 RECT DesktopRect() {
-  SDL_Rect bounds;
-  if (SDL_GetDisplayBounds(0, &bounds) != 0) return RECT{0, 0, 640, 480};
-  return RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+  SDL_Rect bounds = DesktopBounds();
+  return RECT{bounds.x, bounds.y, bounds.x + bounds.w / zoom, bounds.y + bounds.h / zoom};
 }
 
 }  // namespace backend
