@@ -1,8 +1,10 @@
-// The whole contract a backend implements (platform/sdl for the real game,
-// platform/headless for replays and tests): windows and their events, the
+// The contract between the backend-neutral core and a backend (platform/sdl
+// for the real game, platform/web for the page, platform/headless for
+// replays and tests). A backend implements windows and their events, the
 // cursor, dialogs and message boxes, time and the desktop; the presentation
-// of the software device's back buffer; the sound output; the keyboard.
-// The backend-neutral core calls these and nothing else of a backend.
+// of the software device's back buffer; the sound output; the keyboard. The
+// core calls these and nothing else of a backend, and hands a backend the
+// calls of namespace core for the player's input.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,27 @@
 struct DialogState;
 struct DialogTemplate;
 struct DialogBaseUnits;
+
+// What the core offers the backends: the player's input, handed to the
+// game's main window as the messages it reads and noted by a running
+// recording in the same place, so that whatever a backend makes of a device
+// (a mouse, a finger, a pad) is recorded as what the game saw. Nothing
+// reaches the game without a main window. While a recording plays, the
+// script is the player: only Esc and the close request get through.
+namespace core {
+
+// A key went down (`repeat`: an auto-repeat of a held key) or up.
+void KeyChanged(WPARAM virtualKey, bool down, bool repeat);
+// A mouse button went down or up at a client pixel of the main window.
+void MouseButtonChanged(bool left, bool down, POINT client);
+// The application gained or lost activation (the main window's focus).
+void ActivationChanged(bool active);
+// The player asked to close the main window.
+void CloseRequested();
+// A recording is being played.
+bool PlayingRecording();
+
+}  // namespace core
 
 // Windows, events, dialogs, the cursor, time.
 namespace backend {

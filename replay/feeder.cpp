@@ -9,9 +9,6 @@
 namespace replay {
 namespace {
 
-constexpr WPARAM MK_LBUTTON = 0x0001;
-constexpr WPARAM MK_RBUTTON = 0x0002;
-
 LPARAM CursorParam(POINT cursor) {
   uint32_t x = static_cast<uint16_t>(cursor.x), y = static_cast<uint16_t>(cursor.y);
   return static_cast<LPARAM>(x | y << 16);
@@ -49,7 +46,11 @@ void Feeder::QueueEmpty() {
       continue;
     }
     if (!appActive) {
-      throw Refusal{ScriptError{lastLine_, "the application is left inactive with nothing left to do"}};
+      ScriptError error{lastLine_, "the application is left inactive with nothing left to do"};
+      if (!refused_) throw Refusal{error};
+      refused_(error);
+      PostQuitMessage(2);
+      return;
     }
     // Nothing is waiting and the application is active: the loop runs a frame now.
     if (frameStarting_) frameStarting_(framesRun_);
@@ -58,6 +59,8 @@ void Feeder::QueueEmpty() {
     return;
   }
 }
+
+void Feeder::OnRefusal(std::function<void(const ScriptError&)> refused) { refused_ = std::move(refused); }
 
 void Feeder::StartGroup() {
   groupEnd_ = next_;

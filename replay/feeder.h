@@ -42,6 +42,11 @@ class Feeder {
   void BeforePeek();
   void QueueEmpty();
 
+  // Where a script cannot go on: by default a Refusal is thrown; with a
+  // handler, the handler is told and the loop is asked to quit with code 2
+  // (for a program built without exceptions).
+  void OnRefusal(std::function<void(const ScriptError&)> refused);
+
  private:
   void StartGroup();
   bool Apply(const Event& event);
@@ -50,6 +55,7 @@ class Feeder {
   ScriptedWorld world_;
   std::function<void(int32_t)> frameStarting_;
   std::function<void()> frameEnded_;
+  std::function<void(const ScriptError&)> refused_;
   size_t next_ = 0;
   size_t groupEnd_ = 0;
   int32_t framesRun_ = 0;

@@ -12,12 +12,11 @@
 #include "app/app.h"
 #include "platform/data_folder.h"
 #include "platform/sdl/desktop_zoom.h"
-#include "platform/sdl/sdl_playback.h"
 #include "platform/sdl/sdl_start.h"
 #include "platform/testing/script_recorder.h"
-#include "replay/feeder.h"
 #include "replay/script.h"
 #include "replay/script_file.h"
+#include "replay/show_recording.h"
 #include "res/resources.h"
 
 namespace {
@@ -58,22 +57,9 @@ bool ParseZoom(const char* text, int* zoom) {
 }
 
 int Play(const replay::Script& script) {
-  replay::Feeder feeder(script,
-                        replay::ScriptedWorld{&sdl_playback::cursorClient, sdl_playback::keyboardState,
-                                              sdl_playback::LoseDevice, sdl_playback::Activating},
-                        nullptr, nullptr);
-  sdl_playback::Start(sdl_playback::Setup{script.seed, replay::DialogPressesFor(script.mode),
-                                          [&feeder] { feeder.BeforePeek(); }, [&feeder] { feeder.QueueEmpty(); }});
-  char commandLine[] = "";
-  int exitCode = 0;
-  try {
-    exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOW);
-  } catch (const replay::Refusal& refusal) {
-    std::fprintf(stderr, "zorbena: line %d: %s\n", refusal.error.line, refusal.error.message.c_str());
-    exitCode = 2;
-  }
-  sdl_playback::Stop();
-  return exitCode;
+  return replay::ShowRecording(script, [](const replay::ScriptError& error) {
+    std::fprintf(stderr, "zorbena: line %d: %s\n", error.line, error.message.c_str());
+  });
 }
 
 int PlayTheGame() {

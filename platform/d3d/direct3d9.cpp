@@ -24,6 +24,18 @@ namespace {
 
 SoftwareDevice* Self(IDirect3DDevice9* device) { return static_cast<SoftwareDevice*>(device); }
 
+// What the presenter answered: the loss it first reports is the device's
+// loss a recording notes, at the frame it came in.
+HRESULT NoteLoss(SoftwareDevice* self, HRESULT answer) {
+  if (answer == D3DERR_DEVICELOST && !self->lossNoted) {
+    self->lossNoted = true;
+    script_recorder::DeviceLost();
+  } else if (answer == D3D_OK) {
+    self->lossNoted = false;
+  }
+  return answer;
+}
+
 const char* CreateDeviceFaultName(D3DDEVTYPE type, DWORD behaviourFlags) {
   if (type == D3DDEVTYPE_REF) return "IDirect3D9::CreateDevice/REF";
   return (behaviourFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING) ? "IDirect3D9::CreateDevice/HAL/HW"
@@ -121,12 +133,12 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const RGNDATA*
   script_recorder::FramePresented();
   SoftwareDevice* self = Self(this);
   if (self->awaitingReset) return D3DERR_DEVICELOST;
-  return presenter::Present(self->presenter, DeviceBackBuffer(this));
+  return NoteLoss(self, presenter::Present(self->presenter, DeviceBackBuffer(this)));
 }
 
 HRESULT IDirect3DDevice9::TestCooperativeLevel() {
   SoftwareDevice* self = Self(this);
-  HRESULT level = presenter::CooperativeLevel(self->presenter);
+  HRESULT level = NoteLoss(self, presenter::CooperativeLevel(self->presenter));
   if (level == D3D_OK && self->awaitingReset) return D3DERR_DEVICENOTRESET;
   return level;
 }
@@ -138,8 +150,9 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* presentParams) {
     self->awaitingReset = true;
     return D3DERR_INVALIDCALL;
   }
-  HRESULT result = fault::ShouldFail("IDirect3DDevice9::Reset") ? D3DERR_NOTAVAILABLE
-                                                                : presenter::Reset(self->presenter, *presentParams);
+  HRESULT result = fault::ShouldFail("IDirect3DDevice9::Reset")
+                       ? D3DERR_NOTAVAILABLE
+                       : NoteLoss(self, presenter::Reset(self->presenter, *presentParams));
   if (FAILED(result)) {
     self->awaitingReset = true;
     return result;

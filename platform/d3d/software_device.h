@@ -24,6 +24,9 @@ struct SoftwareDevice : IDirect3DDevice9 {
   bool inScene = false;
   // A reset failed: nothing is presented until a reset succeeds.
   bool awaitingReset = false;
+  // The presenter has reported the display taken away since it last showed
+  // a picture or took a reset: a recording notes the loss once.
+  bool lossNoted = false;
   // A clear is carried out when the back buffer is next used (see
   // DeviceBackBuffer), unless the first draw replaces every pixel anyway.
   bool clearPending = false;

@@ -4,6 +4,8 @@
 
 #include "platform/backend.h"
 #include "platform/testing/fault.h"
+#include "platform/testing/playback.h"
+#include "platform/testing/script_recorder.h"
 
 const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT), 0, 0, 256};
 const IID IID_IDirectInput8A = {0x5A8C3E01, 0x7B21, 0x4C0E, {0x9D, 0x4A, 0x11, 0x62, 0xC0, 0x3E, 0x58, 0x01}};
@@ -105,7 +107,12 @@ HRESULT IDirectInputDevice8A::GetDeviceState(DWORD size, void* data) {
     return DIERR_INPUTLOST;
   }
   uint8_t keys[256];
-  ReadKeyboardState(keys);
+  if (playback::Playing()) {
+    for (int code = 0; code < 256; ++code) keys[code] = (playback::keyboardState[code] & 0x80) ? 0x80 : 0;
+  } else {
+    ReadKeyboardState(keys);
+    script_recorder::KeyboardRead(keys);
+  }
   std::memcpy(data, keys, sizeof keys);
   return DI_OK;
 }

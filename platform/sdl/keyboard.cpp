@@ -5,8 +5,6 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/sdl_full_screen_key.h"
-#include "platform/sdl/sdl_playback.h"
-#include "platform/testing/script_recorder.h"
 
 namespace {
 
@@ -83,18 +81,12 @@ constexpr std::pair<SDL_Scancode, uint8_t> kKeyCodes[] = {
 
 // SDL's key state follows the events the window manager takes from SDL's
 // queue, which every pass of the message loop does; the Enter of Alt+Enter
-// is the platform's, not the game's. A recording being played has the
-// script's state instead.
+// is the platform's, not the game's.
 void ReadKeyboardState(uint8_t keys[256]) {
-  if (sdl_playback::Playing()) {
-    for (int code = 0; code < 256; ++code) keys[code] = (sdl_playback::keyboardState[code] & 0x80) ? 0x80 : 0;
-    return;
-  }
   std::memset(keys, 0, 256);
   int scancodeCount = 0;
   const Uint8* held = SDL_GetKeyboardState(&scancodeCount);
   for (const auto& [scancode, code] : kKeyCodes) {
     if (scancode < scancodeCount && held[scancode] && !SdlHeldForFullScreenKey(scancode)) keys[code] = 0x80;
   }
-  script_recorder::KeyboardRead(keys);
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/sdl/sdl_keys.h"
-#include "platform/sdl/sdl_playback.h"
 #include "platform/sdl/sdl_wayland.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/text/sjis.h"
@@ -108,15 +107,7 @@ namespace backend {
 
 DialogBaseUnits DialogUnitsFor(const DialogTemplate& source) { return dialogs::TemplateBaseUnits(source); }
 
-// A recording being played answers the dialog as it was answered.
 bool RunModalDialog(DialogState& dialog) {
-  if (sdl_playback::Playing()) {
-    for (int id : sdl_playback::Current().dialogPresses) {
-      if (dialog.ended) break;
-      dialogs::Click(dialog, dialogs::IndexOfId(dialog, id));
-    }
-    return dialog.ended;
-  }
   DialogWindow shown;
   if (!Open(dialog, shown)) {
     dialog.window->backendData = nullptr;

@@ -1,10 +1,9 @@
 #include "platform/sdl/sdl_full_screen_key.h"
 
+#include "platform/backend.h"
 #include "platform/sdl/full_screen_key.h"
-#include "platform/sdl/sdl_playback.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/testing/script_recorder.h"
 #include "platform/win32/window_manager.h"
 
 namespace {
@@ -26,18 +25,17 @@ int CurrentMode(HWND main) {
 // Alt+Enter pressed in the main window; a recording being played takes
 // no keys but Esc.
 HWND ShortcutWindow(const SDL_Event& event) {
-  if (event.type != SDL_KEYDOWN || event.key.repeat || sdl_playback::Playing()) return nullptr;
+  if (event.type != SDL_KEYDOWN || event.key.repeat || core::PlayingRecording()) return nullptr;
   if (!IsFullScreenShortcut(event.key.keysym.sym, event.key.keysym.mod)) return nullptr;
   HWND main = wm::MainWindow();
   SDL_Window* window = SdlWindowOf(main);
   return window && SDL_GetWindowFromID(event.key.windowID) == window ? main : nullptr;
 }
 
-void PressKey(HWND window, WPARAM key) {
-  script_recorder::KeyDown(key, false);
-  wm::Post(window, WM_KEYDOWN, key, wm::KeyMessageParam(key, false, false));
-  script_recorder::KeyUp(key);
-  wm::Post(window, WM_KEYUP, key, wm::KeyMessageParam(key, false, true));
+// Down and up, as a tap of the key: recorded and posted by the core.
+void PressKey(WPARAM key) {
+  core::KeyChanged(key, true, false);
+  core::KeyChanged(key, false, false);
 }
 
 }  // namespace
@@ -67,7 +65,7 @@ bool SdlTakeFullScreenKey(const SDL_Event& event) {
   HWND main = ShortcutWindow(event);
   if (!main) return false;
   heldEnter = event.key.keysym.scancode;
-  if (WPARAM key = FullScreenToggleKey(CurrentMode(main), windowModeBefore)) PressKey(main, key);
+  if (WPARAM key = FullScreenToggleKey(CurrentMode(main), windowModeBefore)) PressKey(key);
   return true;
 }
 

@@ -31,13 +31,12 @@
 #include "platform/backend.h"
 #include "platform/d3d/device_loss.h"
 #include "platform/sdl/sdl_full_screen_key.h"
-#include "platform/sdl/sdl_playback.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_wayland.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/window_surface.h"
 #include "platform/sdl/x11_window.h"
-#include "platform/testing/script_recorder.h"
+#include "platform/testing/playback.h"
 
 namespace {
 
@@ -118,10 +117,9 @@ bool FocusedNow(SDL_Window* window) {
 
 // A recording being played has the script's loss instead.
 void UpdateLoss(Presenter* presenter, bool focused) {
-  if (sdl_playback::Playing()) return;
+  if (playback::Playing()) return;
   if (focused) presenter->hadFocus = true;
   if (presenter->fullScreen && presenter->hadFocus && !focused) {
-    if (presenter->loss == Loss::None) script_recorder::DeviceLost();
     presenter->loss = Loss::Lost;
   } else if (presenter->loss == Loss::Lost && focused) {
     presenter->loss = Loss::NotReset;
@@ -266,7 +264,7 @@ Presenter* Open(HWND window, D3DDEVTYPE type, DWORD behaviourFlags, const D3DPRE
 }
 
 HRESULT CooperativeLevel(Presenter* presenter) {
-  if (sdl_playback::Playing()) return sdl_playback::CooperativeLevel();
+  if (playback::Playing()) return playback::CooperativeLevel();
   UpdateLoss(presenter, FocusedNow(presenter->window));
   // A program asked to quit waits for no display: its recovery ends, so that
   // it goes on to take its quit message.
@@ -276,7 +274,7 @@ HRESULT CooperativeLevel(Presenter* presenter) {
 
 HRESULT Reset(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
   UpdateLoss(presenter, FocusedNow(presenter->window));
-  if (presenter->loss == Loss::Lost || (sdl_playback::Playing() && !sdl_playback::Reset())) return D3DERR_DEVICELOST;
+  if (presenter->loss == Loss::Lost || (playback::Playing() && !playback::Reset())) return D3DERR_DEVICELOST;
   ApplyFullScreen(presenter, params);
   presenter->loss = Loss::None;
   RestartDeadlines(presenter);
@@ -287,7 +285,7 @@ HRESULT Reset(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
 // before the deactivation is taken in do not spin.
 HRESULT Present(Presenter* presenter, const Surface& backBuffer) {
   UpdateLoss(presenter, Focused(presenter->window));
-  if (presenter->loss != Loss::None || (sdl_playback::Playing() && sdl_playback::CooperativeLevel() != D3D_OK)) {
+  if (presenter->loss != Loss::None || (playback::Playing() && playback::CooperativeLevel() != D3D_OK)) {
     WaitForNextDeadline(presenter);
     return D3DERR_DEVICELOST;
   }

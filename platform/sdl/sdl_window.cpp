@@ -20,13 +20,11 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_full_screen_key.h"
 #include "platform/sdl/sdl_keys.h"
-#include "platform/sdl/sdl_playback.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_start.h"
 #include "platform/sdl/sdl_wayland.h"
 #include "platform/sdl/x11_resources.h"
 #include "platform/sdl/x11_window.h"
-#include "platform/testing/script_recorder.h"
 #include "platform/text/sjis.h"
 #include "platform/win32/window_classes.h"
 #include "platform/win32/window_manager.h"
@@ -35,8 +33,6 @@ namespace {
 
 constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 240;
-constexpr WPARAM MK_LBUTTON = 0x0001;
-constexpr WPARAM MK_RBUTTON = 0x0002;
 
 // The windows' zoom, chosen when the backend starts.
 int zoom = 1;
@@ -74,11 +70,9 @@ HWND WindowOfId(Uint32 id) {
   return sdlWindow && SdlOf(main) == sdlWindow ? main : nullptr;
 }
 
-// From a point in the SDL window.
-LPARAM ClientPointParam(int windowX, int windowY) {
-  int x = GameCoordinateOf(windowX, 0, zoom), y = GameCoordinateOf(windowY, 0, zoom);
-  return static_cast<LPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(x)) |
-                             static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16);
+// A point of the SDL window in the game's client pixels.
+POINT ClientPointOf(int windowX, int windowY) {
+  return POINT{GameCoordinateOf(windowX, 0, zoom), GameCoordinateOf(windowY, 0, zoom)};
 }
 
 // The pointer relative to the window as SDL last heard of it. Where the
@@ -108,32 +102,19 @@ void Place(HWND window, SDL_Window* sdlWindow) {
   SDL_SetWindowPosition(sdlWindow, origin.x, origin.y);
 }
 
-// The focus of the window is the application's activation; a recording
-// notes each change the game hears of. A recording being played keeps the
-// activation the script gives it.
-void FocusChanged(bool focused) {
-  if (sdl_playback::Playing() || wm::ApplicationActive() == focused) return;
-  script_recorder::Activation(focused);
-  wm::SetApplicationActive(focused);
-}
-
-void PostClose(HWND window) {
-  script_recorder::Closed();
-  wm::Post(window, WM_CLOSE, 0, 0);
-}
-
 void HandleWindowEvent(const SDL_WindowEvent& event) {
   HWND window = WindowOfId(event.windowID);
   if (!window) return;
   switch (event.event) {
+    // The focus of the window is the application's activation.
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      FocusChanged(true);
+      core::ActivationChanged(true);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      FocusChanged(false);
+      core::ActivationChanged(false);
       break;
     case SDL_WINDOWEVENT_CLOSE:
-      PostClose(window);
+      core::CloseRequested();
       break;
     case SDL_WINDOWEVENT_SHOWN:
       // A placement made before the window was first mapped can be lost to
@@ -161,39 +142,18 @@ void HandleEvent(const SDL_Event& event) {
       HWND window = WindowOfId(event.key.windowID);
       WPARAM key = VirtualKeyOf(event.key.keysym.sym);
       if (!window || !key) break;
-      bool release = event.type == SDL_KEYUP;
-      // Playing a recording, the player's Esc ends it; no other key counts.
-      if (sdl_playback::Playing() && key != VK_ESCAPE) break;
-      if (release) {
-        script_recorder::KeyUp(key);
-      } else {
-        script_recorder::KeyDown(key, event.key.repeat != 0);
-      }
-      wm::Post(window, release ? WM_KEYUP : WM_KEYDOWN, key, wm::KeyMessageParam(key, event.key.repeat != 0, release));
+      core::KeyChanged(key, event.type == SDL_KEYDOWN, event.key.repeat != 0);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      HWND window = WindowOfId(event.button.windowID);
-      if (!window || sdl_playback::Playing()) break;
-      bool down = event.type == SDL_MOUSEBUTTONDOWN;
-      UINT message;
-      WPARAM held;
-      if (event.button.button == SDL_BUTTON_LEFT) {
-        message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-        held = down ? MK_LBUTTON : 0;
-      } else if (event.button.button == SDL_BUTTON_RIGHT) {
-        message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-        held = down ? MK_RBUTTON : 0;
-      } else {
-        break;
-      }
-      script_recorder::Button(event.button.button == SDL_BUTTON_LEFT, down);
-      wm::Post(window, message, held, ClientPointParam(event.button.x, event.button.y));
+      bool left = event.button.button == SDL_BUTTON_LEFT;
+      if (!WindowOfId(event.button.windowID) || (!left && event.button.button != SDL_BUTTON_RIGHT)) break;
+      core::MouseButtonChanged(left, event.type == SDL_MOUSEBUTTONDOWN, ClientPointOf(event.button.x, event.button.y));
       break;
     }
     case SDL_QUIT:
-      if (HWND window = wm::MainWindow()) PostClose(window);
+      core::CloseRequested();
       break;
     default:
       break;
@@ -316,15 +276,11 @@ void WindowDestroyed(HWND window) {
   window->backendData = nullptr;
 }
 
-void BeforePeek() {
-  if (sdl_playback::Playing() && sdl_playback::Current().beforePeek) sdl_playback::Current().beforePeek();
-}
+void BeforePeek() {}
 
 // Everything SDL has is turned into messages. While the application is
 // inactive the loop polls without end; a short wait for the next event
 // keeps that from burning a processor, and changes nothing the game sees.
-// A recording being played then brings in its own events, once what the
-// player did (Esc, the close request) has been handled.
 void PumpEvents() {
   SDL_Event event;
   bool any = false;
@@ -332,26 +288,17 @@ void PumpEvents() {
     HandleEvent(event);
     any = true;
   }
-  if (sdl_playback::Playing()) {
-    if (!wm::MessageWaiting()) sdl_playback::Current().queueEmpty();
-    return;
+  if (!any && !core::PlayingRecording() && !wm::ApplicationActive() && SDL_WaitEventTimeout(&event, 10)) {
+    HandleEvent(event);
   }
-  if (!any && !wm::ApplicationActive() && SDL_WaitEventTimeout(&event, 10)) HandleEvent(event);
 }
 
 // Window-relative mouse position, in game pixels, put at the client origin;
 // in full screen the picture's letterbox maps it onto the 320 x 240 display
 // the game believes in, clamped to the picture's edges.
-// A recording being played has the script's cursor, at the same client
-// pixel wherever the window is.
 bool CursorScreenPosition(POINT* point) {
   HWND main = wm::MainWindow();
   SDL_Window* sdlWindow = SdlOf(main);
-  if (sdl_playback::Playing() && main) {
-    POINT origin = wm::ClientOrigin(main);
-    *point = POINT{origin.x + sdl_playback::cursorClient.x, origin.y + sdl_playback::cursorClient.y};
-    return true;
-  }
   int x = 0, y = 0;
   if (!sdlWindow) {
     SDL_GetGlobalMouseState(&x, &y);
@@ -370,8 +317,8 @@ bool CursorScreenPosition(POINT* point) {
     *point = POINT{std::clamp(px, 0, kPictureWidth - 1), std::clamp(py, 0, kPictureHeight - 1)};
     return true;
   }
-  POINT origin = wm::ClientOrigin(main);
-  *point = POINT{origin.x + GameCoordinateOf(x, 0, zoom), origin.y + GameCoordinateOf(y, 0, zoom)};
+  POINT origin = wm::ClientOrigin(main), client = ClientPointOf(x, y);
+  *point = POINT{origin.x + client.x, origin.y + client.y};
   return true;
 }
 
@@ -379,12 +326,7 @@ void SetSystemCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE 
 
 void Wait(DWORD milliseconds) { SDL_Delay(milliseconds); }
 
-uint32_t CalendarTime() {
-  if (sdl_playback::Playing()) return sdl_playback::CalendarTime();
-  uint32_t seconds = static_cast<uint32_t>(std::time(nullptr));
-  script_recorder::CalendarTimeRead(seconds);
-  return seconds;
-}
+uint32_t CalendarTime() { return static_cast<uint32_t>(std::time(nullptr)); }
 
 RECT DesktopRect() {
   SDL_Rect bounds = DesktopBounds();

@@ -66,7 +66,10 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/win32/data_folder.cpp APPEND PR
 add_library(zorbena_platform_web STATIC ${web_core_sources} ${web_backend_sources})
 add_dependencies(zorbena_platform_web zorbena_cp932_table)
 
-add_executable(zorbena app/main/zorbena_web_main.cpp)
+# The page keeps the player's replay script and shows an opened recording
+# with the desktop's script reader and feeder.
+add_executable(zorbena app/main/zorbena_web_main.cpp replay/script.cpp replay/script_file.cpp replay/feeder.cpp
+                       replay/show_recording.cpp)
 target_link_libraries(zorbena PRIVATE ${ZORBENA_GAME_LIBS} zorbena_platform_web)
 # The game's blocking loops (the message loop, the modal dialog) give the
 # browser its turn through Asyncify. Static data starts at 64 KiB: a name

@@ -14,7 +14,6 @@ namespace {
 EM_JS(void, PageInstallHandlers, (), {
   var z = Module.zorbena = Module.zorbena || {};
   z.events = [];
-  z.script = z.script || [];
   z.played = [];
   z.frameWork = {frames: 0, milliseconds: 0};
   z.wake = null;
@@ -140,7 +139,6 @@ EM_JS(void, PageShowLine, (const char* text), {
   if (line) line.textContent = UTF8ToString(text);
 });
 
-EM_JS(void, PageNoteScriptLine, (const char* line), { Module.zorbena.script.push(UTF8ToString(line)); });
 
 EM_JS(void, PageNoteFrameWork, (double milliseconds), {
   var work = Module.zorbena.frameWork;
@@ -225,7 +223,10 @@ std::vector<uint8_t> rgba;
 
 namespace web {
 
-void StartPage() { PageInstallHandlers(); }
+void StartPage() {
+  PageInstallHandlers();
+  StartReplays();
+}
 
 PageEvent NextPageEvent() {
   double values[7] = {0, 0, 0, 0, 0, 0, 0};
@@ -270,7 +271,6 @@ void ScreenSize(int* width, int* height) {
 }
 
 void ShowPageLine(const char* utf8) { PageShowLine(utf8); }
-void NoteScriptLine(const char* line) { PageNoteScriptLine(line); }
 void NoteFrameWork(double milliseconds) { PageNoteFrameWork(milliseconds); }
 
 bool OpenAudio() { return PageOpenAudio() != 0; }

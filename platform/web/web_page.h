@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace web {
 
@@ -63,8 +64,18 @@ double Now();
 void ScreenSize(int* width, int* height);
 // The line under the canvas (UTF-8); the loading line is replaced.
 void ShowPageLine(const char* utf8);
-// One line of the replay script of what the player did, kept by the page.
-void NoteScriptLine(const char* line);
+
+// Where the page keeps the replay script of what the player does, in its
+// file system; the page's "Save the replay" hands it over as it stands.
+constexpr const char* kRecordingPath = "/zorbena.replay";
+// Installs the page's replay controls (save, open, drop).
+void StartReplays();
+// The recording the player opened in the page (chosen or dropped; the page
+// then starts again with it), put into the page's file system under its own
+// name, which is returned; empty when none was opened.
+std::string TakeOpenedRecording();
+// The page says that the recording `name` is being shown.
+void ShowPlayingRecording(const char* name);
 // The time one frame of the game took from its start to its present, added
 // up by the page for the benchmark (Module.zorbena.frameWork).
 void NoteFrameWork(double milliseconds);

@@ -1,15 +1,13 @@
 // The web backend's windowing: the main window is the canvas, shown at its
 // client size; the page's events are turned into the window messages of the
 // queue, each at the canvas' client position the window procedure expects;
-// the page's focus is the application's activation. What the player does is
-// kept as a replay script (web_page.h), frame by frame as zorbena-replay
-// counts them, so that the page's game can be played again headless.
-#include <cstdio>
+// the page's focus is the application's activation. Frames are counted as
+// zorbena-replay counts them, so that the page's pictures can be matched
+// with a replay's.
 #include <ctime>
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/testing/script_keys.h"
 #include "platform/text/sjis.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_state.h"
@@ -32,27 +30,8 @@ namespace {
 
 constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 240;
-constexpr WPARAM MK_LBUTTON = 0x0001;
-constexpr WPARAM MK_RBUTTON = 0x0002;
-
 // The cursor in client pixels (in full screen: in the 320 x 240 picture).
 POINT cursor{0, 0};
-POINT scriptCursor{0, 0};
-
-void Note(const std::string& event) { web::NoteScriptLine((std::to_string(web::framesRun) + " " + event).c_str()); }
-
-// The cursor's place goes into the script where it matters: before a
-// button and before a frame.
-void NoteCursor() {
-  if (cursor.x == scriptCursor.x && cursor.y == scriptCursor.y) return;
-  scriptCursor = cursor;
-  Note("move " + std::to_string(cursor.x) + " " + std::to_string(cursor.y));
-}
-
-LPARAM ClientPointParam(POINT point) {
-  return static_cast<LPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(point.x)) |
-                             static_cast<uint32_t>(static_cast<uint16_t>(point.y)) << 16);
-}
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
@@ -72,12 +51,10 @@ POINT ClientPoint(const web::PageEvent& event, HWND main) {
   return POINT{static_cast<LONG>(event.x * clientWidth / width), static_cast<LONG>(event.y * clientHeight / height)};
 }
 
-void Activate(HWND main, bool active) {
+void Activate(bool active) {
   if (web::pageFocused == active) return;
   web::pageFocused = active;
-  if (!main) return;
-  Note(active ? "activate" : "deactivate");
-  wm::SetApplicationActive(active);
+  core::ActivationChanged(active);
 }
 
 // Takes one page event in; true when it posted a message.
@@ -93,10 +70,7 @@ bool Handle(const web::PageEvent& event) {
       bool down = event.kind == web::PageEventKind::MouseDown;
       bool left = event.code == 0;
       cursor = ClientPoint(event, main);
-      NoteCursor();
-      UINT message = left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
-      Note(std::string(left ? "l" : "r") + (down ? "down" : "up"));
-      wm::Post(main, message, down ? (left ? MK_LBUTTON : MK_RBUTTON) : 0, ClientPointParam(cursor));
+      core::MouseButtonChanged(left, down, cursor);
       return true;
     }
     case web::PageEventKind::KeyDown:
@@ -105,19 +79,15 @@ bool Handle(const web::PageEvent& event) {
       WPARAM key = static_cast<WPARAM>(event.code);
       int code = wm::KeyScanCode(key);
       bool release = event.kind == web::PageEventKind::KeyUp;
-      bool wasDown = code && (web::keyboardState[code] & 0x80);
       if (code) web::keyboardState[code] = release ? 0 : 0x80;
-      if (const script_keys::Key* named = script_keys::OfVirtualKey(key)) {
-        Note(std::string(release ? "keyup " : event.repeat ? "keyrepeat " : "keydown ") + named->name);
-      }
-      wm::Post(main, release ? WM_KEYUP : WM_KEYDOWN, key, wm::KeyMessageParam(key, wasDown || event.repeat, release));
+      core::KeyChanged(key, !release, event.repeat);
       return true;
     }
     case web::PageEventKind::Blur:
-      Activate(main, false);
+      Activate(false);
       return false;
     case web::PageEventKind::Focus:
-      Activate(main, true);
+      Activate(true);
       return false;
     case web::PageEventKind::MouseLeave:
     case web::PageEventKind::None:
@@ -156,7 +126,6 @@ void PumpEvents() {
     web::WaitForPageEvent(100);
     return;
   }
-  NoteCursor();
   web::currentFrame = web::framesRun++;
   web::currentFrameStart = web::Now();
 }
@@ -184,11 +153,7 @@ void ShowMessageBox(const char* text, const char* caption) {
 
 void Wait(DWORD milliseconds) { emscripten_sleep(milliseconds); }
 
-uint32_t CalendarTime() {
-  auto seconds = static_cast<uint32_t>(std::time(nullptr));
-  web::NoteScriptLine(("seed " + std::to_string(seconds)).c_str());
-  return seconds;
-}
+uint32_t CalendarTime() { return static_cast<uint32_t>(std::time(nullptr)); }
 
 RECT DesktopRect() {
   int width = 0, height = 0;

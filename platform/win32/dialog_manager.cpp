@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 
 #include "platform/testing/fault.h"
+#include "platform/testing/playback.h"
 #include "platform/win32/window_manager.h"
 
 namespace {
@@ -279,6 +280,18 @@ void Close(DialogState& dialog) { SendToDialog(dialog, WM_COMMAND, IDCANCEL, 0);
 
 }  // namespace dialogs
 
+namespace {
+
+bool AnswerAsRecorded(DialogState& dialog) {
+  for (int id : playback::Current().dialogPresses) {
+    if (dialog.ended) break;
+    dialogs::Click(dialog, dialogs::IndexOfId(dialog, id));
+  }
+  return dialog.ended;
+}
+
+}  // namespace
+
 // Fault name: "DialogBoxParamA" (the dialog cannot be shown: -1).
 INT_PTR DialogBoxParamA(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC dialogProc,
                         LPARAM initParam) {
@@ -288,8 +301,9 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, const char* templateName, HWND owner
   const DialogTemplate* source = FindDialogResource(static_cast<int>(reinterpret_cast<uintptr_t>(templateName)));
   if (!source) return -1;
   DialogState* dialog = dialogs::CreateDialogState(*source, dialogProc, initParam, backend::DialogUnitsFor(*source));
-  // A dialog ended during WM_INITDIALOG is never shown.
-  bool ran = dialog->ended || backend::RunModalDialog(*dialog);
+  // A dialog ended during WM_INITDIALOG is never shown; a recording being
+  // played answers it as it was answered.
+  bool ran = dialog->ended || (playback::Playing() ? AnswerAsRecorded(*dialog) : backend::RunModalDialog(*dialog));
   INT_PTR result = ran && dialog->ended ? dialog->result : -1;
   dialogs::DestroyDialogState(dialog);
   return result;

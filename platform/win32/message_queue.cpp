@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/testing/playback.h"
 #include "platform/win32/window_manager.h"
 
 namespace {
@@ -66,8 +67,15 @@ void ResetMessageQueue() {
 
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (!msg) return FALSE;
+  if (playback::Playing() && playback::Current().beforePeek) playback::Current().beforePeek();
   backend::BeforePeek();
   if (TakePosted(msg, window, filterMin, filterMax, removeFlags)) return TRUE;
+  // A recording being played brings in its next events before the
+  // backend's: the backend's pump is where a frame starts.
+  if (playback::Playing() && playback::Current().queueEmpty) {
+    playback::Current().queueEmpty();
+    if (TakePosted(msg, window, filterMin, filterMax, removeFlags)) return TRUE;
+  }
   backend::PumpEvents();
   if (TakePosted(msg, window, filterMin, filterMax, removeFlags)) return TRUE;
   return TakeQuit(msg, filterMin, filterMax, removeFlags) ? TRUE : FALSE;

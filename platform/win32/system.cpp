@@ -3,6 +3,8 @@
 
 #include "platform/backend.h"
 #include "platform/testing/fault.h"
+#include "platform/testing/playback.h"
+#include "platform/testing/script_recorder.h"
 #include "platform/win32/window_manager.h"
 
 struct ModuleObject {};
@@ -16,7 +18,14 @@ HMODULE GetModuleHandleA(const char* moduleName) { return moduleName ? nullptr :
 
 void Sleep(DWORD milliseconds) { backend::Wait(milliseconds); }
 
-uint32_t CalendarTimeSeconds() { return backend::CalendarTime(); }
+// A recording notes the time read, its random seed; a recording being
+// played has its own.
+uint32_t CalendarTimeSeconds() {
+  if (playback::Playing()) return playback::CalendarTime();
+  uint32_t seconds = backend::CalendarTime();
+  script_recorder::CalendarTimeRead(seconds);
+  return seconds;
+}
 
 // Fault name: "GlobalAlloc".
 HGLOBAL GlobalAlloc(UINT flags, size_t bytes) {

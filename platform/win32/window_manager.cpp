@@ -3,9 +3,12 @@
 #include "platform/win32/window_manager.h"
 #include "platform/backend.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/testing/playback.h"
 #include "platform/testing/script_recorder.h"
 #include "platform/win32/dialog_manager.h"
 #include "platform/win32/window_classes.h"
@@ -234,13 +237,24 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   return 0;
 }
 
-// A game recording notes the position read as the client pixel it is.
+// A game recording notes the position read as the client pixel it is. A
+// recording being played has the script's cursor, at the same client pixel
+// wherever the window is; a script's position far outside the client area
+// stops at the edge of the coordinate range.
 BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;
+  HWND main = wm::MainWindow();
+  if (playback::Playing() && main) {
+    POINT origin = wm::ClientOrigin(main);
+    auto onScreen = [](LONG start, LONG offset) {
+      return static_cast<LONG>(std::clamp<int64_t>(int64_t{start} + offset, INT32_MIN, INT32_MAX));
+    };
+    *point = POINT{onScreen(origin.x, playback::cursorClient.x), onScreen(origin.y, playback::cursorClient.y)};
+    return TRUE;
+  }
   POINT position;
   if (!backend::CursorScreenPosition(&position)) return FALSE;
   *point = position;
-  HWND main = wm::MainWindow();
   if (main && script_recorder::Recording()) {
     POINT origin = wm::ClientOrigin(main);
     script_recorder::CursorRead(position.x - origin.x, position.y - origin.y);

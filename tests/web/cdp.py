@@ -126,6 +126,13 @@ class Browser:
     def release(self, x, y, button="left"):
         self.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button=button, clickCount=1)
 
+    def choose_file(self, selector, path):
+        """Chooses the file at `path` in the page's file input `selector`, as a
+        player would (its change event fires)."""
+        root = self.call("DOM.getDocument")["root"]["nodeId"]
+        node = self.call("DOM.querySelector", nodeId=root, selector=selector)["nodeId"]
+        self.call("DOM.setFileInputFiles", files=[os.path.abspath(path)], nodeId=node)
+
     def key(self, key, code, virtual_key):
         for kind in ("keyDown", "keyUp"):
             self.call("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=virtual_key)

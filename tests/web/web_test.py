@@ -13,6 +13,10 @@ zorbena-replay's pictures of the same input, pixel for pixel.
       the same from the dialog's full-screen choice: the canvas in the
       browser's full screen from the title's click on, the picture at 4:3
       with bars, the mouse mapped onto the 320 x 240 picture.
+  web_test.py recording PAGE REPLAY CHROMIUM RECORDING
+      RECORDING chosen in the page's file input: the page starts again and
+      shows it from the dialog on, every 15th frame against `zorbena-replay
+      --png` of it; then a broken script gets the desktop's message.
   web_test.py missing_atlas PAGE REPLAY CHROMIUM PACKAGER
       the page with a data package without res/image.bmp: the line under the
       canvas is the message the game shows on the desktop (the replay's
@@ -245,7 +249,7 @@ def play(page, replay, chromium, mode, dialog_picture):
                 now = wait_frame(browser, now + 30)
             # One look at all of it, between two frames.
             script, captured, last, played, audio = browser.evaluate(
-                "[Module.zorbena.script, zorbenaTest.captured, zorbenaTest.lastFrame, Module.zorbena.played,"
+                "[Module.zorbena.recording(), zorbenaTest.captured, zorbenaTest.lastFrame, Module.zorbena.played,"
                 " Module.zorbena.audio && Module.zorbena.audio.state]")
             problems = list(browser.problems)
         finally:
@@ -258,11 +262,14 @@ def play(page, replay, chromium, mode, dialog_picture):
                         first_difference(expected, base64.b64decode(dialog), width))
     else:
         print("the page's dialog (%dx%d) is the desktop's, pixel for pixel" % (width, height))
-    seeds = [line for line in script if line.startswith("seed ")]
-    events = [line for line in script if re.match(r"\d", line)]
-    replay_script = "%s\nmode %d\nframes %d\n%s\n" % (seeds[-1] if seeds else "seed 1", mode, last + 1,
-                                                        "\n".join(events))
+    # The page's script is played as it stands: its header counts the
+    # frames shown so far and names the dialog's choice.
+    replay_script = script
     print("the page's script:\n" + replay_script)
+    header = dict(line.split()[:2] for line in script.splitlines()[:3] if len(line.split()) >= 2)
+    if header.get("frames") != str(last + 1) or header.get("mode") != str(mode):
+        failures.append("the page's script has the header %s, not frames %d and mode %d" % (header, last + 1, mode))
+    events = [line for line in script.splitlines() if re.match(r"\d", line)]
     if not any(" ldown" in line for line in events) or not played:
         failures.append("the page took no clicks or started no sound")
     if audio != "running":
@@ -329,9 +336,68 @@ def missing_atlas(page, replay, chromium, packager):
     return failures
 
 
+def open_recording(page, replay, chromium, recording):
+    """A recording chosen in the page: the page starts again and shows it
+    from the dialog on; its frames against zorbena-replay --png of it, and
+    the page's line when it ends. A file that is no script: the desktop's
+    message on the page."""
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="zorbena-web-") as scratch:
+        trace = subprocess.run([replay, "--png", scratch, recording], stdout=subprocess.PIPE, text=True)
+        if trace.returncode != 0:
+            return ["zorbena-replay refused " + recording]
+        frames = sum(1 for line in trace.stdout.splitlines() if line.startswith("frame "))
+        broken = os.path.join(scratch, "broken.replay")
+        with open(broken, "w") as file:
+            file.write("frames 10\n3 move 1\n")
+        refused = subprocess.run([replay, broken],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True).stderr.strip()
+        with serve(page) as url:
+            browser = Browser(chromium)
+            try:
+                browser.call("Page.addScriptToEvaluateOnNewDocument",
+                             source="window.addEventListener('DOMContentLoaded', () => %s);" % CAPTURE)
+                open_at_dialog(browser, url)
+                browser.choose_file("#open-replay", recording)
+                browser.wait_for("window.zorbenaTest && zorbenaTest.lastFrame === %d" % (frames - 1),
+                                 what="the recording's last frame", timeout=120)
+                captured, line = browser.evaluate(
+                    "[zorbenaTest.captured, document.getElementById('status').textContent]")
+                browser.wait_for("document.getElementById('status').textContent.indexOf('ended') >= 0",
+                                 what="the end of the recording")
+                browser.choose_file("#open-replay", broken)
+                shown = browser.wait_for(
+                    "document.getElementById('status').textContent.indexOf('line') >= 0 &&"
+                    " document.getElementById('status').textContent", what="the refusal of a broken script")
+                problems = [p for p in browser.problems if "broken.replay" not in p]
+            finally:
+                browser.close()
+        print("the page's line while it played: %r" % line)
+        if os.path.basename(recording) not in line:
+            failures.append("the page does not say which recording it shows: %r" % line)
+        compared = 0
+        for frame in sorted(int(f) for f in captured):
+            width, height, expected = read_png_rgb(os.path.join(scratch, "frame-%06d.png" % frame))
+            compared += 1
+            if expected != base64.b64decode(captured[str(frame)]):
+                failures.append("frame %d of the recording differs from the replay's: %s" % (
+                    frame, first_difference(expected, base64.b64decode(captured[str(frame)]), width)))
+        print("compared %d frames of %d with the replay's pictures" % (compared, frames))
+        if compared < frames // CAPTURE_EVERY:
+            failures.append("only %d of the recording's frames were shown" % compared)
+        desktop = refused.replace("zorbena-replay: ", "zorbena: ")
+        print("a broken script: the page says %r, the desktop %r" % (shown, refused))
+        if shown != desktop:
+            failures.append("the page's refusal %r is not the desktop's %r" % (shown, desktop))
+        failures += problems
+    return failures
+
+
 def main():
     scenario, page, replay, chromium = sys.argv[1:5]
-    if scenario == "play":
+    if scenario == "recording":
+        failures = open_recording(page, replay, chromium, sys.argv[5])
+    elif scenario == "play":
         failures = play(page, replay, chromium, 2, sys.argv[5])
     elif scenario == "fullscreen":
         failures = play(page, replay, chromium, 0, sys.argv[5])

@@ -1,11 +1,11 @@
-#include "platform/sdl/sdl_playback.h"
+#include "platform/testing/playback.h"
 
 #include <cstring>
 #include <utility>
 
 #include "platform/d3d/device_loss.h"
 
-namespace sdl_playback {
+namespace playback {
 namespace {
 
 using Loss = DeviceLoss;
@@ -52,4 +52,4 @@ bool Reset() {
   return true;
 }
 
-}  // namespace sdl_playback
+}  // namespace playback

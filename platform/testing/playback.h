@@ -1,10 +1,10 @@
-// A recording played in the real window (zorbena --play): the script stands
-// in for the player and the system. While it plays, the cursor, the keyboard
-// state, the calendar time, the dialog's answer and the device's loss are the
-// script's, and its events are fed into the queue by `queueEmpty`; of the
-// player's input only Esc and the close request reach the game, so that the
-// showing can be ended. The window, the picture's pace (60 frames a second)
-// and the sound stay real.
+// A recording played on a real display (zorbena --play, the page's opened
+// recording): the script stands in for the player and the system. While it
+// plays, the core takes the cursor, the keyboard state, the calendar time,
+// the dialog's answer and the device's loss from the script, and its events
+// are fed into the queue by `queueEmpty`; of the player's input only Esc and
+// the close request reach the game, so that the showing can be ended. The
+// window, the picture's pace (60 frames a second) and the sound stay real.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include "platform/direct3d9.h"
 #include "platform/win32.h"
 
-namespace sdl_playback {
+namespace playback {
 
 struct Setup {
   uint32_t calendarTime;
@@ -36,7 +36,7 @@ extern uint8_t keyboardState[256];
 void LoseDevice();
 void Activating();
 
-// What the backend asks while playing.
+// What the core asks while playing.
 const Setup& Current();
 uint32_t CalendarTime();
 // D3D_OK, D3DERR_DEVICELOST or D3DERR_DEVICENOTRESET, as the script left it.
@@ -44,4 +44,4 @@ HRESULT CooperativeLevel();
 // A reset: refused (false) while the device is still lost, else the loss ends.
 bool Reset();
 
-}  // namespace sdl_playback
+}  // namespace playback
