@@ -39,7 +39,8 @@
 #               the dialog clicked at its zoomed START, the 640x480 mode a
 #               1280x960 window and the 320x240 mode a 640x480 one, centred,
 #               each showing the replay's frames at twice their size, the
-#               pointer reaching the game's own client pixels
+#               pointer reaching the game's own client pixels; GDK_SCALE=1
+#               and --zoom 3 over the desktop's scale
 #   kiosk       full screen with no window manager at all: the dialog's full
 #               screen covering the display at 4:3, Alt+Enter out to the
 #               640x480 window and in again, F1, Alt+Enter in and out of the
@@ -88,8 +89,9 @@ start_screen() {
   step "Xvfb $size on $DISPLAY"
 }
 
-# Full screen needs a window manager: without one SDL's full-screen request
-# is never carried out. e2e_probe's is the least that does it.
+# Full screen is asked of the window manager where one runs (the game
+# covers the display itself where none does): e2e_probe's is the least that
+# does it.
 start_wm() {
   wm=${1:-small}
   case $wm in
@@ -918,11 +920,25 @@ zoomed_at() {
   [ "$x $y" = "$((((1920 - w - 6) / 2 + 3) * 2)) $((((1080 - h - 25) / 2 + 22) * 2))" ]
 }
 
+# The game started as env's COMMAND... shows its dialog at SIZE; WHAT names
+# the setting. The dialog's close box ends it.
+dialog_at() {
+  local what=$1 size=$2
+  shift 2
+  spawn_game SDL_AUDIODRIVER=dummy "$@" >"$work/game.log" 2>&1
+  dialog=$(wait_window "画面モードを選んで下さい")
+  poll 10 has_size "$dialog" "$size" || fail "with $what the dialog is ${width}x${height}, not $size"
+  "$probe" close "$dialog" || fail "cannot close the dialog"
+  expect_exit 0
+  step "with $what the dialog is $size"
+}
+
 scenario_zoom() {
   start_screen 3840x2160
   echo "Xft.dpi: 192" | xrdb -nocpp -merge
   render_title
   start_game
+  local dialog_width=$width dialog_height=$height
   # START's middle, 44/90 and 72/115 of the dialog, as in the window scenario.
   xdotool mousemove --window "$dialog" $((width * 44 / 90)) $((height * 72 / 115))
   click
@@ -939,6 +955,9 @@ scenario_zoom() {
   expect_shows "$title_ref" "the 320x240 mode a 640x480 window, the cursor at the game's pixel"
   xdotool key Escape
   expect_exit 0
+  # The dialog at 1x and at 3x: half and one and a half times its size at 2x.
+  dialog_at "GDK_SCALE=1" "$((dialog_width / 2)) x $((dialog_height / 2))" GDK_SCALE=1 "$game"
+  dialog_at "--zoom 3" "$((dialog_width * 3 / 2)) x $((dialog_height * 3 / 2))" "$game" --zoom 3
 }
 
 # The heads-up line of a trace's last frame: "最大飛距離 44m 残りレンガ 7個".
