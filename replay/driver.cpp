@@ -1,5 +1,7 @@
 #include "replay/driver.h"
 
+#include <cstdio>
+
 #include "app/app.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/picture_writer.h"
@@ -38,6 +40,7 @@ void StartAfresh(const Script& script, const RunOptions& options) {
   headless::calendarTime = script.seed;
   headless::dialogPresses = DialogPressesFor(script.mode);
   headless::pngDirectory = options.pngDirectory;
+  headless::hashPictures = options.hashPictures;
 }
 
 }  // namespace
@@ -53,7 +56,7 @@ RunResult RunScript(const Script& script, const RunOptions& options) {
   Feeder feeder(script, HeadlessWorld(), frameStarting, options.frameEnded);
   headless::beforePeek = [&feeder] { feeder.BeforePeek(); };
   headless::queueEmpty = [&feeder] { feeder.QueueEmpty(); };
-  RunResult result{false, ScriptError{0, ""}, 0, ""};
+  RunResult result{false, ScriptError{0, ""}, 0, "", ""};
   try {
     result.exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOW);
     // The last pictures are still being encoded: they must be written (or
@@ -68,6 +71,12 @@ RunResult RunScript(const Script& script, const RunOptions& options) {
     result.writeError = failure.message;
   }
   headless::FinishPictures();
+  for (const headless::PictureRecord& picture : headless::pictureHashes) {
+    char line[48];
+    std::snprintf(line, sizeof line, "frame %d %016llx\n", static_cast<int>(picture.frame),
+                  static_cast<unsigned long long>(picture.hash));
+    result.pictures += line;
+  }
   headless::beforePeek = nullptr;
   headless::queueEmpty = nullptr;
   return result;

@@ -11,7 +11,8 @@
 namespace replay {
 
 struct RunOptions {
-  std::string pngDirectory;  // empty: no pictures
+  std::string pngDirectory;   // empty: no pictures
+  bool hashPictures = false;  // each picture's hash into RunResult::pictures
   // Called as each frame starts (after its `frame` line, before its input
   // update) and after each frame's calls (at the next PeekMessageA, after
   // the click flags are cleared); --state dumps the world there.
@@ -26,6 +27,8 @@ struct RunResult {
   // What could not be written, and why ("cannot write ..."): the run stopped
   // before the next frame, without the exit line. Empty when all was written.
   std::string writeError;
+  // "frame F HASH" lines, one a presented picture, with hashPictures.
+  std::string pictures;
 };
 
 // Starts the program afresh, as a new process (RestoreProgramStart), runs it

@@ -1,4 +1,4 @@
-// zorbena-replay [--state] [--png DIR] [--data DIR] SCRIPT|-
+// zorbena-replay [--state] [--png DIR] [--pictures FILE] [--data DIR] SCRIPT|-
 // Runs the game headless from a replay script; the frame trace goes to
 // standard output. Exit status 2 for a wrong command line, an unreadable
 // data folder or a script that cannot be run; 1 when the trace or a picture
@@ -20,13 +20,15 @@
 namespace {
 
 const char kHelp[] =
-    "Usage: zorbena-replay [--state] [--png DIR] [--data DIR] SCRIPT\n"
+    "Usage: zorbena-replay [--state] [--png DIR] [--pictures FILE] [--data DIR] SCRIPT\n"
     "       zorbena-replay --help | --version\n"
     "Runs Zorbena headless from a replay script (- for standard input) and writes\n"
     "the frame trace to standard output.\n"
     "\n"
     "  --state      Write the state of the game after each frame into the trace.\n"
     "  --png DIR    Write every presented frame to DIR as a PNG file.\n"
+    "  --pictures FILE\n"
+    "               Write a hash of every presented frame's picture to FILE.\n"
     "  --data DIR   Read the game's data (res/) from DIR.\n"
     "  --help       Show the options and exit.\n"
     "  --version    Show the version and exit.\n"
@@ -71,15 +73,29 @@ std::FILE* OpenTraceOutput() {
   return trace;
 }
 
+bool WriteWhole(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) return false;
+  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  int writeErrno = errno;
+  if (std::fclose(file) != 0 && written) return false;
+  errno = writeErrno;
+  return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  enum { kState = 1, kPng, kData, kHelpOption, kVersion };
-  const option options[] = {{"state", no_argument, nullptr, kState},     {"png", required_argument, nullptr, kPng},
-                            {"data", required_argument, nullptr, kData}, {"help", no_argument, nullptr, kHelpOption},
-                            {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0}};
+  enum { kState = 1, kPng, kPictures, kData, kHelpOption, kVersion };
+  const option options[] = {{"state", no_argument, nullptr, kState},
+                            {"png", required_argument, nullptr, kPng},
+                            {"pictures", required_argument, nullptr, kPictures},
+                            {"data", required_argument, nullptr, kData},
+                            {"help", no_argument, nullptr, kHelpOption},
+                            {"version", no_argument, nullptr, kVersion},
+                            {nullptr, 0, nullptr, 0}};
   replay::RunOptions runOptions;
-  std::optional<std::string> dataFolder;
+  std::optional<std::string> dataFolder, picturesPath;
   // Options end at the first other argument ("+", so "-" is the script); a
   // missing folder is told apart from an unknown option (":").
   opterr = 0;
@@ -94,6 +110,10 @@ int main(int argc, char** argv) {
       case kPng:
         runOptions.pngDirectory = optarg;
         break;
+      case kPictures:
+        picturesPath = optarg;
+        runOptions.hashPictures = true;
+        break;
       case kData:
         dataFolder = optarg;
         break;
@@ -104,7 +124,7 @@ int main(int argc, char** argv) {
         std::printf("zorbena-replay %s\n", ZORBENA_VERSION);
         return 0;
       case ':':
-        return Usage(std::string(argv[index]) + " needs a folder");
+        return Usage(std::string(argv[index]) + (optopt == kPictures ? " needs a file" : " needs a folder"));
       default:
         return Usage("unknown option " + std::string(argv[index]));
     }
@@ -132,5 +152,8 @@ int main(int argc, char** argv) {
   if (traceWriteErrno != 0)
     return CannotWrite(std::string("cannot write the trace: ") + std::strerror(traceWriteErrno));
   if (!result.writeError.empty()) return CannotWrite(result.writeError);
+  if (picturesPath && !WriteWhole(*picturesPath, result.pictures)) {
+    return CannotWrite("cannot write " + *picturesPath + ": " + std::strerror(errno));
+  }
   return 0;
 }

@@ -13,6 +13,8 @@ std::vector<int> playedSounds;
 std::string pngDirectory;
 std::string pictureWriteError;
 int32_t currentFrame = -1;
+bool hashPictures = false;
+std::vector<PictureRecord> pictureHashes;
 
 void ResetWorld() {
   std::memset(keyboardState, 0, sizeof keyboardState);
@@ -24,6 +26,8 @@ void ResetWorld() {
   pngDirectory.clear();
   pictureWriteError.clear();
   currentFrame = -1;
+  hashPictures = false;
+  pictureHashes.clear();
 }
 
 }  // namespace headless

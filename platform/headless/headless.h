@@ -42,6 +42,15 @@ extern std::vector<int> dialogPresses;
 // channel is the slot; an empty lower slot shifts the numbers above it.
 extern std::vector<int> playedSounds;
 
+// Each presented picture's frame and hash (PictureHash), in order, while
+// `hashPictures` is set; also while the device is lost, as the pictures.
+struct PictureRecord {
+  int32_t frame;
+  uint64_t hash;
+};
+extern bool hashPictures;
+extern std::vector<PictureRecord> pictureHashes;
+
 // Number of the frame that is running (counting from 0), -1 before the first.
 extern int32_t currentFrame;
 

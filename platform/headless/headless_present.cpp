@@ -5,13 +5,15 @@
 // headless::pngDirectory is set, every present writes the back buffer's
 // colours as DIR/frame-NNNNNN.png (headless::currentFrame, six digits),
 // until a picture cannot be written (headless::pictureWriteError); the
-// pictures are encoded in the background (headless::WritePicture).
+// pictures are encoded in the background (headless::WritePicture). With
+// headless::hashPictures, every present's picture hash is kept.
 #include <cstdio>
 #include <string>
 
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_present.h"
+#include "platform/headless/picture_hash.h"
 #include "platform/headless/picture_writer.h"
 
 namespace headless {
@@ -61,6 +63,10 @@ HRESULT Reset(Presenter*, const D3DPRESENT_PARAMETERS&) {
 // goes on then, only the presentation fails.
 HRESULT Present(Presenter*, const Surface& backBuffer) {
   if (!headless::pngDirectory.empty() && headless::pictureWriteError.empty()) WritePng(backBuffer);
+  if (headless::hashPictures) {
+    headless::pictureHashes.push_back(
+        headless::PictureRecord{headless::currentFrame, headless::PictureHash(backBuffer)});
+  }
   if (headless::deviceLoss != headless::DeviceLoss::None) return D3DERR_DEVICELOST;
   ++headless::presentedFrames;
   return D3D_OK;

@@ -84,11 +84,13 @@ TEST(TraceFloats, RandomBitsAndGameSizedValues) {
 std::string ExpectedSprite(const std::vector<float>& floats, int32_t slot, uint32_t colour,
                            const std::vector<int32_t>& source) {
   std::string line = "sprite";
-  for (float value : floats) line += " " + Printf(value);
+  // Appended piece by piece: GCC 12 at -O3 takes `" " + text` for an
+  // overlapping copy (-Wrestrict) that it is not.
+  for (float value : floats) line.append(" ").append(Printf(value));
   char text[32];
   std::snprintf(text, sizeof text, " %d %08x", slot, colour);
   line += text;
-  for (int32_t value : source) line += " " + std::to_string(value);
+  for (int32_t value : source) line.append(" ").append(std::to_string(value));
   return line + "\n";
 }
 

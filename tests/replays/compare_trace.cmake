@@ -1,18 +1,35 @@
-# Runs REPLAY on SCRIPT and compares standard output with SCRIPT's .trace; a
-# trace that differs is written to ACTUAL_DIR (the build folder) as
-# NAME.actual.trace.
+# Runs REPLAY on SCRIPT and compares standard output with SCRIPT's .trace,
+# and the hashes of its pictures with SCRIPT's .pictures; what differs is
+# written to ACTUAL_DIR (the build folder) as NAME.actual.trace or
+# NAME.actual.pictures.
 if(NOT ACTUAL_DIR)
   message(FATAL_ERROR "ACTUAL_DIR names no folder for a trace that differs")
 endif()
+get_filename_component(name ${SCRIPT} NAME_WE)
 string(REGEX REPLACE "\\.replay$" ".trace" expected_file "${SCRIPT}")
-execute_process(COMMAND ${REPLAY} ${SCRIPT} OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status)
+string(REGEX REPLACE "\\.replay$" ".pictures" expected_pictures_file "${SCRIPT}")
+set(actual_pictures_file ${ACTUAL_DIR}/${name}.actual.pictures)
+set(picture_options)
+if(EXISTS ${expected_pictures_file})
+  set(picture_options --pictures ${actual_pictures_file})
+endif()
+execute_process(COMMAND ${REPLAY} ${picture_options} ${SCRIPT} OUTPUT_VARIABLE actual ERROR_VARIABLE errors
+                RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "zorbena-replay exited with ${status}: ${errors}")
 endif()
 file(READ ${expected_file} expected)
 if(NOT actual STREQUAL expected)
-  get_filename_component(name ${SCRIPT} NAME_WE)
   set(actual_file ${ACTUAL_DIR}/${name}.actual.trace)
   file(WRITE ${actual_file} "${actual}")
   message(FATAL_ERROR "trace differs from ${expected_file}; this run's trace is in ${actual_file}")
+endif()
+if(picture_options)
+  file(READ ${expected_pictures_file} expected_pictures)
+  file(READ ${actual_pictures_file} actual_pictures)
+  if(NOT actual_pictures STREQUAL expected_pictures)
+    message(FATAL_ERROR "the pictures differ from ${expected_pictures_file} (the trace is the same: the drawing "
+                        "changed); this run's hashes are in ${actual_pictures_file}")
+  endif()
+  file(REMOVE ${actual_pictures_file})
 endif()
