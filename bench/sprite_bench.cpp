@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/d3d/surface.h"
+#include "platform/base/surface.h"
 #include "platform/raster/sprite_raster.h"
 
 namespace {

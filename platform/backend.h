@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "platform/backend.h"
-#include "platform/d3d/surface.h"
+#include "platform/base/surface.h"
 #include "platform/direct3d9.h"
 #include "platform/mmio.h"
 #include "platform/win32.h"

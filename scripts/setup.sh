@@ -8,7 +8,7 @@ zorbena_packages=(
   libdecor-0-plugin-1-cairo
 )
 zorbena_test_packages=(
-  xvfb xdotool x11-utils x11-apps sox clang libclang-rt-14-dev python3 time libxdamage-dev
+  xvfb xdotool x11-utils x11-xserver-utils x11-apps sox clang libclang-rt-14-dev python3 time libxdamage-dev
   clang-tidy-14 clang-format-14
   desktop-file-utils appstream man-db
   debhelper dpkg-dev lintian

@@ -5,11 +5,13 @@
 #include <getopt.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "app/app.h"
 #include "platform/data_folder.h"
+#include "platform/sdl/desktop_zoom.h"
 #include "platform/sdl/sdl_start.h"
 #include "platform/testing/script_recorder.h"
 #include "replay/script.h"
@@ -20,11 +22,12 @@
 namespace {
 
 const char kHelp[] =
-    "Usage: zorbena [--data DIR] [--record FILE | --play FILE]\n"
+    "Usage: zorbena [--data DIR] [--zoom N] [--record FILE | --play FILE]\n"
     "       zorbena --help | --version\n"
     "A small brick-throwing arcade game; it starts with the screen-mode dialog.\n"
     "\n"
     "  --data DIR     Read the game's data (res/) from DIR.\n"
+    "  --zoom N       Show each pixel of the windows N times as large (1 to 8).\n"
     "  --record FILE  Record the game into FILE, a replay script for zorbena-replay.\n"
     "  --play FILE    Show the recording FILE in a window; Esc ends it.\n"
     "  --help         Show the options and exit.\n"
@@ -33,6 +36,8 @@ const char kHelp[] =
     "Without --data the data is read from $ZORBENA_DATA, else from the first that\n"
     "holds res/ of: the executable's folder, share/zorbena of its install prefix,\n"
     "zorbena/ in $XDG_DATA_HOME and in $XDG_DATA_DIRS. See zorbena(6).\n"
+    "Without --zoom the windows take the desktop's scale: on X11 $GDK_SCALE, else\n"
+    "Xft.dpi of the X resources (96 dpi a step).\n"
     "\n"
     "A recording is written as the game goes, about once a second; one can be\n"
     "replayed exactly with zorbena-replay FILE or shown with zorbena --play FILE.\n";
@@ -40,6 +45,15 @@ const char kHelp[] =
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "zorbena: %s (see zorbena --help)\n", message.c_str());
   return 2;
+}
+
+// A zoom as given: a whole number from 1 to kLargestZoom, nothing else.
+bool ParseZoom(const char* text, int* zoom) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < 1 || value > kLargestZoom) return false;
+  *zoom = static_cast<int>(value);
+  return true;
 }
 
 int Play(const replay::Script& script) {
@@ -56,12 +70,16 @@ int PlayTheGame() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  enum { kData = 1, kRecord, kPlay, kHelpOption, kVersion };
-  const option options[] = {
-      {"data", required_argument, nullptr, kData}, {"record", required_argument, nullptr, kRecord},
-      {"play", required_argument, nullptr, kPlay}, {"help", no_argument, nullptr, kHelpOption},
-      {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0}};
+  enum { kData = 1, kZoom, kRecord, kPlay, kHelpOption, kVersion };
+  const option options[] = {{"data", required_argument, nullptr, kData},
+                            {"zoom", required_argument, nullptr, kZoom},
+                            {"record", required_argument, nullptr, kRecord},
+                            {"play", required_argument, nullptr, kPlay},
+                            {"help", no_argument, nullptr, kHelpOption},
+                            {"version", no_argument, nullptr, kVersion},
+                            {nullptr, 0, nullptr, 0}};
   std::optional<std::string> dataFolder, recordingPath, playPath;
+  int zoom = 0;  // the desktop's
   // Options end at the first other argument ("+"); a missing folder is told
   // apart from an unknown option (":").
   opterr = 0;
@@ -72,6 +90,11 @@ int main(int argc, char** argv) {
     switch (choice) {
       case kData:
         dataFolder = optarg;
+        break;
+      case kZoom:
+        if (!ParseZoom(optarg, &zoom)) {
+          return Refuse("--zoom needs a whole number from 1 to " + std::to_string(kLargestZoom) + ", not " + optarg);
+        }
         break;
       case kRecord:
         recordingPath = optarg;
@@ -86,7 +109,9 @@ int main(int argc, char** argv) {
         std::printf("zorbena %s\n", ZORBENA_VERSION);
         return 0;
       case ':':
-        return Refuse(std::string(argv[index]) + (optopt == kData ? " needs a folder" : " needs a file"));
+        return Refuse(std::string(argv[index]) + (optopt == kData   ? " needs a folder"
+                                                  : optopt == kZoom ? " needs a number"
+                                                                    : " needs a file"));
       default:
         return Refuse("unknown option " + std::string(argv[index]));
     }
@@ -119,7 +144,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   int exitCode = 1;
-  if (StartSdlBackend()) {
+  if (StartSdlBackend(zoom)) {
     SetModuleResources(&GameResources());
     exitCode = playPath ? Play(script) : PlayTheGame();
     StopSdlBackend();

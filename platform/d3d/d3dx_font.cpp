@@ -3,7 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/d3d/surface.h"
+#include "platform/base/surface.h"
+#include "platform/d3d/software_device.h"
 #include "platform/d3dx9.h"
 #include "platform/gdi_font.h"
 #include "platform/testing/fault.h"

@@ -14,8 +14,8 @@
 
 #include "platform/direct3d9.h"
 #include "platform/backend.h"
+#include "platform/base/surface.h"
 #include "platform/d3d/software_device.h"
-#include "platform/d3d/surface.h"
 #include "platform/raster/sprite_raster.h"
 #include "platform/testing/fault.h"
 #include "platform/testing/script_recorder.h"

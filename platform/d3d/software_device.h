@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/d3d/surface.h"
+#include "platform/base/surface.h"
 #include "platform/direct3d9.h"
 
 constexpr int kBackBufferWidth = 320;
@@ -39,3 +39,7 @@ struct SoftwareTexture : IDirect3DTexture9 {
   int height = 0;
   std::vector<uint32_t> texels;  // 0xAARRGGBB, straight alpha, rows of `width`
 };
+
+// The back buffer of a software device, with any clear still pending carried
+// out: fetch it again after a Clear before reading or writing its pixels.
+Surface DeviceBackBuffer(IDirect3DDevice9* device);

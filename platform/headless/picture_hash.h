@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/d3d/surface.h"
+#include "platform/base/surface.h"
 
 namespace headless {
 

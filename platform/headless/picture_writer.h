@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/d3d/surface.h"
+#include "platform/base/surface.h"
 
 namespace headless {
 

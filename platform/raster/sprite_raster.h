@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/d3d/surface.h"
+#include "platform/base/surface.h"
 
 namespace raster {
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/backend.h"
+#include "platform/sdl/sdl_full_screen_key.h"
 
 namespace {
 
@@ -79,12 +80,13 @@ constexpr std::pair<SDL_Scancode, uint8_t> kKeyCodes[] = {
 }  // namespace
 
 // SDL's key state follows the events the window manager takes from SDL's
-// queue, which every pass of the message loop does.
+// queue, which every pass of the message loop does; the Enter of Alt+Enter
+// is the platform's, not the game's.
 void ReadKeyboardState(uint8_t keys[256]) {
   std::memset(keys, 0, 256);
   int scancodeCount = 0;
   const Uint8* held = SDL_GetKeyboardState(&scancodeCount);
   for (const auto& [scancode, code] : kKeyCodes) {
-    if (scancode < scancodeCount && held[scancode]) keys[code] = 0x80;
+    if (scancode < scancodeCount && held[scancode] && !SdlHeldForFullScreenKey(scancode)) keys[code] = 0x80;
   }
 }

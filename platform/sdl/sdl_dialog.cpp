@@ -32,16 +32,17 @@ struct DialogWindow {
 };
 
 bool Open(DialogState& dialog, DialogWindow& shown) {
-  POINT origin = wm::ClientOrigin(dialog.window);
+  POINT origin = SdlScreenPointOf(wm::ClientOrigin(dialog.window));
   shown.window = SdlCreateHiddenWindow(ShiftJisToUtf8(dialog.window->title).c_str(), origin.x, origin.y,
-                                       dialog.clientWidth, dialog.clientHeight);
+                                       dialog.clientWidth * SdlZoom(), dialog.clientHeight * SdlZoom());
   if (!shown.window) return false;
   dialog.window->backendData = shown.window;
   shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!shown.renderer) shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_SOFTWARE);
   if (!shown.renderer) return false;
   SdlSetIcon(shown.window, ProgramIconResource());
-  // The picture is made at the dialog's own pixels; a HiDPI window scales it.
+  // The picture is made at the dialog's own pixels; a zoomed or HiDPI window
+  // scales it (nearest, crisp), and SDL maps the mouse back to its pixels.
   SDL_RenderSetLogicalSize(shown.renderer, dialog.clientWidth, dialog.clientHeight);
   shown.texture = SDL_CreateTexture(shown.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     dialog.clientWidth, dialog.clientHeight);

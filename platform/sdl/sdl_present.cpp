@@ -29,7 +29,8 @@
 #include <time.h>
 
 #include "platform/backend.h"
-#include "platform/d3d/device_loss.h"
+#include "platform/base/device_loss.h"
+#include "platform/sdl/sdl_full_screen_key.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_wayland.h"
 #include "platform/sdl/sdl_window.h"
@@ -99,6 +100,7 @@ void ApplyFullScreen(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) 
   bool fullScreen = !params.Windowed;
   if (fullScreen == presenter->fullScreen) return;
   presenter->fullScreen = fullScreen;
+  if (fullScreen) SdlNoteFullScreenEntered(presenter->window);
   if (!X11SetFullScreen(presenter->window, fullScreen)) {
     SDL_SetWindowFullscreen(presenter->window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }

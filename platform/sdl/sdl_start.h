@@ -2,5 +2,8 @@
 #pragma once
 
 // Opens the display; false (after one line on standard error) without one.
-bool StartSdlBackend();
+// `zoomByHand` (1 or more) zooms the windows by that much; 0 takes the
+// desktop's scale where SDL leaves it to the program (X11: Xft.dpi,
+// GDK_SCALE).
+bool StartSdlBackend(int zoomByHand);
 void StopSdlBackend();

@@ -4,6 +4,8 @@
 // A window the user drags keeps its record's placement: the cursor is read
 // relative to the SDL window and put at the record's client origin, so the
 // game's client-relative mouse stays right wherever the window is.
+// On a zoomed desktop (desktop_zoom.h) every position and size the game
+// gives or reads is in its own pixels, the screen's divided by the zoom.
 #include "platform/sdl/sdl_window.h"
 #include "platform/backend.h"
 
@@ -14,11 +16,14 @@
 #include <string>
 
 #include "platform/resources.h"
+#include "platform/sdl/desktop_zoom.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_full_screen_key.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_start.h"
 #include "platform/sdl/sdl_wayland.h"
+#include "platform/sdl/x11_resources.h"
 #include "platform/sdl/x11_window.h"
 #include "platform/text/sjis.h"
 #include "platform/win32/window_classes.h"
@@ -29,6 +34,31 @@ namespace {
 constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 240;
 
+// The windows' zoom, chosen when the backend starts.
+int zoom = 1;
+
+SDL_Rect DesktopBounds() {
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) return SDL_Rect{0, 0, 640, 480};
+  return bounds;
+}
+
+// On X11, where SDL 2 leaves the desktop's scale to the program, the
+// desktop's settings choose the zoom; elsewhere windows are scaled by the
+// window system itself.
+int ZoomFor(int byHand) {
+  if (byHand >= 1) return ChooseZoom(byHand, nullptr, 0);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || SDL_strcmp(driver, "x11") != 0) return 1;
+  return ChooseZoom(0, SDL_getenv("GDK_SCALE"), X11XftDpi());
+}
+
+// A point of the game's desktop on the screen.
+POINT ScreenPointOf(POINT game) {
+  SDL_Rect bounds = DesktopBounds();
+  return POINT{ScreenCoordinateOf(game.x, bounds.x, zoom), ScreenCoordinateOf(game.y, bounds.y, zoom)};
+}
+
 SDL_Window* SdlOf(HWND window) {
   return wm::IsLiveWindow(window) ? static_cast<SDL_Window*>(window->backendData) : nullptr;
 }
@@ -38,6 +68,11 @@ HWND WindowOfId(Uint32 id) {
   SDL_Window* sdlWindow = SDL_GetWindowFromID(id);
   HWND main = wm::MainWindow();
   return sdlWindow && SdlOf(main) == sdlWindow ? main : nullptr;
+}
+
+// A point of the SDL window in the game's client pixels.
+POINT ClientPointOf(int windowX, int windowY) {
+  return POINT{GameCoordinateOf(windowX, 0, zoom), GameCoordinateOf(windowY, 0, zoom)};
 }
 
 // The pointer relative to the window as SDL last heard of it. Where the
@@ -58,8 +93,8 @@ void ReadSdlPointer(SDL_Window* sdlWindow, int* x, int* y) {
 // The client area where the record has it. On X11 without waiting for the
 // window manager's answer, which comes back as events.
 void Place(HWND window, SDL_Window* sdlWindow) {
-  POINT origin = wm::ClientOrigin(window);
-  int width = wm::ClientWidth(window), height = wm::ClientHeight(window);
+  POINT origin = ScreenPointOf(wm::ClientOrigin(window));
+  int width = wm::ClientWidth(window) * zoom, height = wm::ClientHeight(window) * zoom;
   width = width > 0 ? width : 1;
   height = height > 0 ? height : 1;
   if (X11PlaceClient(sdlWindow, origin.x, origin.y, width, height)) return;
@@ -97,6 +132,7 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void HandleEvent(const SDL_Event& event) {
+  if (SdlTakeFullScreenKey(event)) return;
   switch (event.type) {
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window);
@@ -113,7 +149,7 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP: {
       bool left = event.button.button == SDL_BUTTON_LEFT;
       if (!WindowOfId(event.button.windowID) || (!left && event.button.button != SDL_BUTTON_RIGHT)) break;
-      core::MouseButtonChanged(left, event.type == SDL_MOUSEBUTTONDOWN, POINT{event.button.x, event.button.y});
+      core::MouseButtonChanged(left, event.type == SDL_MOUSEBUTTONDOWN, ClientPointOf(event.button.x, event.button.y));
       break;
     }
     case SDL_QUIT:
@@ -127,6 +163,10 @@ void HandleEvent(const SDL_Event& event) {
 }  // namespace
 
 SDL_Window* SdlWindowOf(HWND window) { return SdlOf(window); }
+
+int SdlZoom() { return zoom; }
+
+POINT SdlScreenPointOf(POINT game) { return ScreenPointOf(game); }
 
 void SdlPlaceAsRecorded(SDL_Window* sdlWindow) {
   HWND main = wm::MainWindow();
@@ -163,7 +203,7 @@ bool SdlQuitRequested() {
   return false;
 }
 
-bool StartSdlBackend() {
+bool StartSdlBackend(int zoomByHand) {
   // The windows' class (X11 WM_CLASS, Wayland app id) names the desktop
   // entry, so task bars group the windows under its name and icon. SDL 2
   // reads these from the environment; one set by the user stays.
@@ -194,6 +234,7 @@ bool StartSdlBackend() {
     SDL_Quit();
     return false;
   }
+  zoom = ZoomFor(zoomByHand);
   return true;
 }
 
@@ -207,8 +248,8 @@ namespace backend {
 // Dialog windows get their SDL window from the dialog's own modal loop.
 void WindowCreated(HWND window) {
   if (window->dialog) return;
-  POINT origin = wm::ClientOrigin(window);
-  int width = wm::ClientWidth(window), height = wm::ClientHeight(window);
+  POINT origin = ScreenPointOf(wm::ClientOrigin(window));
+  int width = wm::ClientWidth(window) * zoom, height = wm::ClientHeight(window) * zoom;
   SDL_Window* sdlWindow = SdlCreateHiddenWindow(ShiftJisToUtf8(window->title).c_str(), origin.x, origin.y,
                                                 width > 0 ? width : 1, height > 0 ? height : 1);
   if (!sdlWindow) return;
@@ -243,7 +284,7 @@ void BeforePeek() {}
 void PumpEvents() {
   SDL_Event event;
   bool any = false;
-  while (SDL_PollEvent(&event)) {
+  while (SdlNextEvent(&event)) {
     HandleEvent(event);
     any = true;
   }
@@ -252,16 +293,17 @@ void PumpEvents() {
   }
 }
 
-// Window-relative mouse position put at the client origin; in full screen
-// the picture's letterbox maps it onto the 320 x 240 display the game
-// believes in, clamped to the picture's edges.
+// Window-relative mouse position, in game pixels, put at the client origin;
+// in full screen the picture's letterbox maps it onto the 320 x 240 display
+// the game believes in, clamped to the picture's edges.
 bool CursorScreenPosition(POINT* point) {
   HWND main = wm::MainWindow();
   SDL_Window* sdlWindow = SdlOf(main);
   int x = 0, y = 0;
   if (!sdlWindow) {
     SDL_GetGlobalMouseState(&x, &y);
-    *point = POINT{x, y};
+    SDL_Rect bounds = DesktopBounds();
+    *point = POINT{GameCoordinateOf(x, bounds.x, zoom), GameCoordinateOf(y, bounds.y, zoom)};
     return true;
   }
   // From the X server where it can be asked: SDL's position is the last
@@ -275,8 +317,8 @@ bool CursorScreenPosition(POINT* point) {
     *point = POINT{std::clamp(px, 0, kPictureWidth - 1), std::clamp(py, 0, kPictureHeight - 1)};
     return true;
   }
-  POINT origin = wm::ClientOrigin(main);
-  *point = POINT{origin.x + x, origin.y + y};
+  POINT origin = wm::ClientOrigin(main), client = ClientPointOf(x, y);
+  *point = POINT{origin.x + client.x, origin.y + client.y};
   return true;
 }
 
@@ -287,9 +329,8 @@ void Wait(DWORD milliseconds) { SDL_Delay(milliseconds); }
 uint32_t CalendarTime() { return static_cast<uint32_t>(std::time(nullptr)); }
 
 RECT DesktopRect() {
-  SDL_Rect bounds;
-  if (SDL_GetDisplayBounds(0, &bounds) != 0) return RECT{0, 0, 640, 480};
-  return RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+  SDL_Rect bounds = DesktopBounds();
+  return RECT{bounds.x, bounds.y, bounds.x + bounds.w / zoom, bounds.y + bounds.h / zoom};
 }
 
 }  // namespace backend

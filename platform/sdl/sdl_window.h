@@ -11,6 +11,12 @@
 // handle.
 SDL_Window* SdlWindowOf(HWND window);
 
+// The zoom of the windows: each game pixel is zoom x zoom screen pixels.
+int SdlZoom();
+
+// A point of the game's desktop (window records, the dialogs) on the screen.
+POINT SdlScreenPointOf(POINT game);
+
 // Puts an SDL window where its window record says (after full screen).
 void SdlPlaceAsRecorded(SDL_Window* window);
 

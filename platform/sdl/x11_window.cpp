@@ -51,6 +51,48 @@ bool IsMapped(const X11Window& x11) {
   return XGetWindowAttributes(x11.display, x11.window, &attributes) && attributes.map_state != IsUnmapped;
 }
 
+// A window manager is the one client that redirects the root window's
+// substructure (maps, placements) to itself.
+bool WindowManagerRuns(Display* display) {
+  XWindowAttributes root;
+  return XGetWindowAttributes(display, DefaultRootWindow(display), &root) &&
+         (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+// The window put in full screen by the program itself, and its place before.
+struct CoveringWindow {
+  Window window = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+CoveringWindow covering;
+
+// What a window manager does for _NET_WM_STATE_FULLSCREEN, where none runs:
+// the window covers its display, on top of the others.
+void CoverDisplay(SDL_Window* window, const X11Window& x11) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(x11.display, x11.window, &attributes)) return;
+  if (covering.window != x11.window) {
+    // Unmanaged, the window is the root's own child: its place is the root's.
+    covering = CoveringWindow{x11.window, attributes.x, attributes.y, attributes.width, attributes.height};
+  }
+  SDL_Rect bounds{0, 0, DisplayWidth(x11.display, DefaultScreen(x11.display)),
+                  DisplayHeight(x11.display, DefaultScreen(x11.display))};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display >= 0) SDL_GetDisplayBounds(display, &bounds);
+  SetSizeHints(x11, bounds.w, bounds.h, false);
+  XMoveResizeWindow(x11.display, x11.window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                    static_cast<unsigned>(bounds.h));
+  XRaiseWindow(x11.display, x11.window);
+}
+
+// The window back where it was before it covered the display.
+void Uncover(const X11Window& x11) {
+  SetSizeHints(x11, covering.width, covering.height, true);
+  XMoveResizeWindow(x11.display, x11.window, covering.x, covering.y, static_cast<unsigned>(covering.width),
+                    static_cast<unsigned>(covering.height));
+  covering = CoveringWindow{};
+}
+
 }  // namespace
 
 bool X11PlaceClient(SDL_Window* window, int x, int y, int width, int height) {
@@ -65,6 +107,17 @@ bool X11PlaceClient(SDL_Window* window, int x, int y, int width, int height) {
 bool X11SetFullScreen(SDL_Window* window, bool fullScreen) {
   X11Window x11;
   if (!X11Of(window, &x11)) return false;
+  // Without a window manager nobody would carry out the request: the
+  // window would keep its place and size, the picture squeezed into it.
+  if (fullScreen ? !WindowManagerRuns(x11.display) : covering.window == x11.window) {
+    if (fullScreen) {
+      CoverDisplay(window, x11);
+    } else {
+      Uncover(x11);
+    }
+    XFlush(x11.display);
+    return true;
+  }
   Atom state = XInternAtom(x11.display, "_NET_WM_STATE", False);
   Atom fullScreenState = XInternAtom(x11.display, "_NET_WM_STATE_FULLSCREEN", False);
   if (fullScreen) {

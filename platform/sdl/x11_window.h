@@ -18,6 +18,8 @@
 bool X11PlaceClient(SDL_Window* window, int x, int y, int width, int height);
 
 // Asks the window manager for full screen (or out of it) without waiting.
+// Where no window manager runs (a kiosk, a bare X session) the window covers
+// its display itself, and goes back to its place and size when it leaves.
 bool X11SetFullScreen(SDL_Window* window, bool fullScreen);
 
 // The pointer relative to the client area, read from the server now.

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/d3d/device_loss.h"
+#include "platform/base/device_loss.h"
 
 namespace playback {
 namespace {

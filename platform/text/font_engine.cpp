@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/raster/surface_blend.h"
 #include "platform/text/glyph_source.h"
 
 namespace fontengine {

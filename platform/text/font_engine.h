@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/d3d/surface.h"
+#include "platform/base/surface.h"
+#include "platform/raster/surface_blend.h"
 
 // fontconfig's configuration, declared as fontconfig.h declares it (the
 // page's build has no fontconfig).

@@ -54,14 +54,14 @@ set(ZORBENA_GAME_LIBS zorbena_app zorbena_scenes zorbena_world zorbena_input zor
 # (the glyphs are baked) and iconv's CP932 (decoded by the baked table). The
 # rasterizer takes its plain paths, as on a processor without SSE2.
 set(web_core_sources)
-foreach(room win32 d3d raster text sound input testing)
+foreach(room base raster text testing sound win32 input d3d)
   file(GLOB room_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/${room}/*.cpp)
   list(APPEND web_core_sources ${room_sources})
 endforeach()
 list(REMOVE_ITEM web_core_sources ${CMAKE_SOURCE_DIR}/platform/text/freetype_source.cpp
      ${CMAKE_SOURCE_DIR}/platform/text/sjis.cpp)
 file(GLOB web_backend_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/win32/data_folder.cpp APPEND PROPERTY
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/base/data_folder.cpp APPEND PROPERTY
              COMPILE_DEFINITIONS ZORBENA_DATA_FROM_BINDIR="../share/zorbena")
 add_library(zorbena_platform_web STATIC ${web_core_sources} ${web_backend_sources})
 add_dependencies(zorbena_platform_web zorbena_cp932_table)

@@ -1,5 +1,6 @@
 #include "platform/win32/dialog_paint.h"
 
+#include "platform/raster/surface_blend.h"
 #include "platform/text/sjis.h"
 
 namespace dialogs {

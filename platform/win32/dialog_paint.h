@@ -2,7 +2,7 @@
 // software into a surface, with the dialog font through the font engine.
 #pragma once
 
-#include "platform/d3d/surface.h"
+#include "platform/base/surface.h"
 #include "platform/text/font_engine.h"
 #include "platform/win32/dialog_manager.h"
 

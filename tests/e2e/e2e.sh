@@ -35,6 +35,21 @@
 #               its replay's last frame is the window's resting picture and
 #               shows the same heads-up line; --play shows it again and ends
 #               with it
+#   zoom        a 3840x2160 desktop at 2x (Xft.dpi 192), no window manager:
+#               the dialog clicked at its zoomed START, the 640x480 mode a
+#               1280x960 window and the 320x240 mode a 640x480 one, centred,
+#               each showing the replay's frames at twice their size, the
+#               pointer reaching the game's own client pixels; GDK_SCALE=1
+#               and --zoom 3 over the desktop's scale
+#   kiosk       full screen with no window manager at all: the dialog's full
+#               screen covering the display at 4:3, Alt+Enter out to the
+#               640x480 window and in again, F1, Alt+Enter in and out of the
+#               320x240 window, each window back at its size and place;
+#               recorded, the recording has the F1/F2 steps and no Return,
+#               and its replay ends on the window's picture
+#   alt_enter WM
+#               the same Alt+Enter steps from the 640x480 window under window
+#               manager WM
 # The programs find the game's data themselves (zorbena(6), FILES).
 set -euo pipefail
 
@@ -58,7 +73,7 @@ stop_background() { stop "$decoy_pid"; stop "$maps_pid"; stop "$game_pid"; stop 
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$(realpath "$0")")/lib.sh"
 start_work
-need_tools Xvfb xdotool xprop xwininfo openbox
+need_tools Xvfb xdotool xprop xwininfo xrdb openbox
 
 # --- the X server -----------------------------------------------------------
 
@@ -74,8 +89,9 @@ start_screen() {
   step "Xvfb $size on $DISPLAY"
 }
 
-# Full screen needs a window manager: without one SDL's full-screen request
-# is never carried out. e2e_probe's is the least that does it.
+# Full screen is asked of the window manager where one runs (the game
+# covers the display itself where none does): e2e_probe's is the least that
+# does it.
 start_wm() {
   wm=${1:-small}
   case $wm in
@@ -827,6 +843,123 @@ scenario_screen() {
   end_game escape
 }
 
+# --- Alt+Enter and full screen without a window manager ---------------------
+
+# The title's picture with the pointer resting at the title position, in a
+# window ($window_title_ref) and in full screen ($full_title_ref, 5-6-5).
+render_title_refs() {
+  render_mode_refs 0
+  full_title_ref=$title_ref
+  render_mode_refs 2
+  window_title_ref=$title_ref
+}
+
+# One step a row: the key (xdotool's name) and the mode it leads to.
+toggle_steps=("alt+Return 0" "alt+Return 2" "F2 1" "alt+KP_Enter 0" "alt+Return 1")
+kiosk_steps=("alt+Return 2" "alt+Return 0" "F1 1" "alt+Return 0" "alt+Return 1")
+
+# Plays STEPS... from the title in MODE, the pointer resting at the title
+# position of the mode to come before each key; then checks the recording:
+# one F1 or F2 press for each step, no Return, and its replay's last frame
+# the window's picture.
+play_toggle_steps() {
+  local mode=$1 entry key next ref
+  shift
+  for entry in "$@"; do
+    read -r key next <<<"$entry"
+    rest_pointer_at "$next" $((title_x / 2)) $((title_y / 2))
+    xdotool key "$key"
+    expect_placed "$next" "$key from mode $mode"
+    ref=$([ "$next" = 0 ] && echo "$full_title_ref" || echo "$window_title_ref")
+    expect_shows "$ref" "$key-from-$mode-to-$next"
+    mode=$next
+  done
+  "$probe" grab "$main" "$work/last-shot.png" || fail "cannot grab the window"
+  xdotool key Escape
+  expect_exit 0
+  local presses returns
+  presses=$(grep -c '^[0-9]* keydown F[12]$' "$recording" || true)
+  returns=$(grep -c 'Return' "$recording" || true)
+  [ "$presses" -eq $# ] || fail "the recording has $presses F1/F2 presses, not $#: $(grep keydown "$recording")"
+  [ "$returns" -eq 0 ] || fail "the recording has Return in it"
+  local frames
+  frames=$(sed -n 's/^frames *\([0-9]*\) *$/\1/p' "$recording")
+  render "$recording" "$work/replayed"
+  "$probe" match "$work/last-shot.png" "$(frame_png "$work/replayed" $((frames - 1)))" >/dev/null ||
+    fail "the window's last picture is not the replay's last frame"
+  step "recorded $# F1/F2 presses and no Return; the replay ends on the window's picture"
+}
+
+scenario_kiosk() {
+  start_screen 1280x720
+  render_title_refs
+  recording="$work/kiosk.replay"
+  start_game --record "$recording"
+  choose_mode 0
+  expect_shows "$full_title_ref" "full screen from the dialog" 60000
+  play_toggle_steps 0 "${kiosk_steps[@]}"
+}
+
+scenario_alt_enter() {
+  start_screen 1280x720
+  start_wm "$wm"
+  render_title_refs
+  recording="$work/alt-enter.replay"
+  start_game --record "$recording"
+  choose_mode 2
+  expect_shows "$window_title_ref" "the 640x480 window" 60000
+  play_toggle_steps 2 "${toggle_steps[@]}"
+}
+
+# The client area of a window of WIDTH x HEIGHT game pixels centred on the
+# 2x desktop (the game's 1920 x 1080) is twice as large at twice the place.
+zoomed_at() {
+  local w=${1% x *} h=${1#* x }
+  geometry "$main"
+  [ "$width x $height" = "$((w * 2)) x $((h * 2))" ] || return 1
+  [ "$x $y" = "$((((1920 - w - 6) / 2 + 3) * 2)) $((((1080 - h - 25) / 2 + 22) * 2))" ]
+}
+
+# The game started as env's COMMAND... shows its dialog at SIZE; WHAT names
+# the setting. The dialog's close box ends it.
+dialog_at() {
+  local what=$1 size=$2
+  shift 2
+  spawn_game SDL_AUDIODRIVER=dummy "$@" >"$work/game.log" 2>&1
+  dialog=$(wait_window "画面モードを選んで下さい")
+  poll 10 has_size "$dialog" "$size" || fail "with $what the dialog is ${width}x${height}, not $size"
+  "$probe" close "$dialog" || fail "cannot close the dialog"
+  expect_exit 0
+  step "with $what the dialog is $size"
+}
+
+scenario_zoom() {
+  start_screen 3840x2160
+  echo "Xft.dpi: 192" | xrdb -nocpp -merge
+  render_title
+  start_game
+  local dialog_width=$width dialog_height=$height
+  # START's middle, 44/90 and 72/115 of the dialog, as in the window scenario.
+  xdotool mousemove --window "$dialog" $((width * 44 / 90)) $((height * 72 / 115))
+  click
+  main=$(wait_window " - ゾルベナ - ")
+  poll 10 zoomed_at "640 x 480" || fail "the 640x480 mode is ${width}x${height} at ($x, $y)"
+  poll 10 give_focus "$main" || fail "the main window never had the focus"
+  step "the 640x480 mode is a 1280x960 window at ($x, $y)"
+  # The pointer at twice the client pixel that reads as the title position.
+  xdotool mousemove --window "$main" $((title_x * 2)) $((title_y * 2))
+  expect_shows "$title_ref" "the title at 2x, the cursor at the game's pixel" 60000
+  xdotool key F2
+  poll 10 zoomed_at "320 x 240" || fail "the 320x240 mode is ${width}x${height} at ($x, $y)"
+  xdotool mousemove --window "$main" "$title_x" "$title_y"
+  expect_shows "$title_ref" "the 320x240 mode a 640x480 window, the cursor at the game's pixel"
+  xdotool key Escape
+  expect_exit 0
+  # The dialog at 1x and at 3x: half and one and a half times its size at 2x.
+  dialog_at "GDK_SCALE=1" "$((dialog_width / 2)) x $((dialog_height / 2))" GDK_SCALE=1 "$game"
+  dialog_at "--zoom 3" "$((dialog_width * 3 / 2)) x $((dialog_height * 3 / 2))" "$game" --zoom 3
+}
+
 # The heads-up line of a trace's last frame: "最大飛距離 44m 残りレンガ 7個".
 last_heads_up() { grep '^text 8 8 ffffffff 1 ' "$1" | tail -n1 | sed 's/^text 8 8 ffffffff 1 "\(.*\)"$/\1/'; }
 
@@ -959,6 +1092,9 @@ case $scenario in
   endings) wm=$5 scenario_endings ;;
   screen) scenario_screen "$5" ;;
   record) scenario_record ;;
+  zoom) scenario_zoom ;;
+  kiosk) scenario_kiosk ;;
+  alt_enter) wm=$5 scenario_alt_enter ;;
   *) fail "unknown scenario" ;;
 esac
 step "passed"

@@ -89,6 +89,9 @@ start_xvfb() {
   poll 30 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   DISPLAY=":$(head -n1 "$work/display")"
   export DISPLAY
+  # On X11 the game zooms its windows by GDK_SCALE: the run's own display
+  # decides the scale, not the desktop the tests were started from.
+  unset GDK_SCALE
 }
 
 # --- the game's windows -----------------------------------------------------

@@ -7,8 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "platform/d3d/surface.h"
+#include "platform/base/surface.h"
 #include "platform/raster/sprite_raster.h"
+#include "platform/raster/surface_blend.h"
 
 namespace {
 

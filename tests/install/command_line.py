@@ -51,7 +51,7 @@ def cases(args, scratch):
     # lines, standard output: a regular expression, or Exact text)
     return [
         ("version", "zorbena", ["--version"], {}, 0, [], rf"zorbena {re.escape(args.version)}\n"),
-        ("help", "zorbena", ["--help"], {}, 0, [], r"Usage: zorbena \[--data DIR\] \[--record FILE \| --play FILE\]\n(.*\n)*.*--data DIR.*\n(.*\n)*"),
+        ("help", "zorbena", ["--help"], {}, 0, [], r"Usage: zorbena \[--data DIR\] \[--zoom N\] \[--record FILE \| --play FILE\]\n(.*\n)*.*--zoom N.*\n(.*\n)*"),
         ("unknown long option", "zorbena", ["--frobnicate"], {}, 2, [r"zorbena: unknown option --frobnicate" + SEE_HELP], ""),
         ("unknown short option", "zorbena", ["-x"], {}, 2, [r"zorbena: unknown option -x" + SEE_HELP], ""),
         ("option after a valid one", "zorbena", ["--data", empty, "--full"], {}, 2, [r"zorbena: unknown option --full" + SEE_HELP], ""),
@@ -63,6 +63,14 @@ def cases(args, scratch):
          [rf"zorbena: cannot read the data folder {re.escape(a_file)}: not a folder"], ""),
         ("readable data folder goes on to the display", "zorbena", ["--data", empty], {}, 1,
          [r"zorbena: cannot open a display.*"], ""),
+        ("zoom without a number", "zorbena", ["--zoom"], {}, 2, [r"zorbena: --zoom needs a number" + SEE_HELP], ""),
+        ("zoom past the largest", "zorbena", ["--zoom", "9"], {}, 2,
+         [r"zorbena: --zoom needs a whole number from 1 to 8, not 9" + SEE_HELP], ""),
+        ("zoom of none", "zorbena", ["--zoom=0"], {}, 2,
+         [r"zorbena: --zoom needs a whole number from 1 to 8, not 0" + SEE_HELP], ""),
+        ("zoom not a whole number", "zorbena", ["--zoom", "1.5"], {}, 2,
+         [r"zorbena: --zoom needs a whole number from 1 to 8, not 1\.5" + SEE_HELP], ""),
+        ("zoom goes on to the display", "zorbena", ["--zoom", "2"], {}, 1, [r"zorbena: cannot open a display.*"], ""),
         ("record without a file", "zorbena", ["--record"], {}, 2, [r"zorbena: --record needs a file" + SEE_HELP], ""),
         ("record into a missing folder", "zorbena", ["--record", os.path.join(nowhere, "game.replay")], {}, 2,
          [rf"zorbena: cannot create {re.escape(nowhere)}/game\.replay: No such file or directory"], ""),

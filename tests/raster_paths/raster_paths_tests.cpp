@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d/surface.h"
+#include "platform/base/surface.h"
 #include "platform/raster/sprite_raster.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "gfx/graphics.h"
 #include "gfx/text.h"
+#include "platform/d3d/software_device.h"
 #include "platform/d3dx9.h"
 #include "platform/gdi_font.h"
 #include "platform/recorder.h"

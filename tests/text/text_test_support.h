@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d/surface.h"
+#include "platform/base/surface.h"
 #include "platform/text/font_engine.h"
 
 // The tests compile their plain literals to Shift-JIS, as the game does;

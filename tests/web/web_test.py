@@ -680,16 +680,19 @@ def open_recording(page, replay, chromium, recording):
                              source="window.addEventListener('DOMContentLoaded', () => %s);" % CAPTURE)
                 open_at_dialog(browser, url)
                 browser.choose_file("#open-replay", recording)
+                line = browser.wait_for(
+                    "(line => line && line.textContent.indexOf('Showing') >= 0 && line.textContent)"
+                    "(document.getElementById('status'))", what="the line of the recording shown")
                 browser.wait_for("window.zorbenaTest && zorbenaTest.lastFrame === %d" % (frames - 1),
                                  what="the recording's last frame", timeout=120)
-                captured, line = browser.evaluate(
-                    "[zorbenaTest.captured, document.getElementById('status').textContent]")
+                captured = browser.evaluate("zorbenaTest.captured")
                 browser.wait_for("document.getElementById('status').textContent.indexOf('ended') >= 0",
                                  what="the end of the recording")
                 browser.choose_file("#open-replay", broken)
+                # The page starts again: its line may not be there yet.
                 shown = browser.wait_for(
-                    "document.getElementById('status').textContent.indexOf('line') >= 0 &&"
-                    " document.getElementById('status').textContent", what="the refusal of a broken script")
+                    "(line => line && line.textContent.indexOf('line') >= 0 && line.textContent)"
+                    "(document.getElementById('status'))", what="the refusal of a broken script")
                 problems = [p for p in browser.problems if "broken.replay" not in p]
             finally:
                 browser.close()

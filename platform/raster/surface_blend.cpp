@@ -1,4 +1,4 @@
-#include "platform/d3d/surface.h"
+#include "platform/raster/surface_blend.h"
 
 #include <algorithm>
 #include <cstddef>
