@@ -18,7 +18,7 @@ flags=(-std=c++20 -g -O1 -Wall -Wextra -ffp-contract=off -I.
 
 sources=(
   fuzz/wav_fuzzer.cpp audio/sound.cpp
-  platform/sound/mmio.cpp platform/win32/data_folder.cpp platform/sound/dsound.cpp platform/testing/fault.cpp platform/testing/recorder.cpp platform/testing/script_recorder.cpp platform/testing/script_keys.cpp platform/text/sjis.cpp
+  platform/sound/mmio.cpp platform/win32/data_folder.cpp platform/sound/dsound.cpp platform/testing/fault.cpp platform/testing/recorder.cpp platform/testing/script_recorder.cpp platform/testing/recording_file.cpp platform/testing/script_keys.cpp platform/text/sjis.cpp
   platform/headless/audio.cpp platform/headless/headless.cpp
 )
 clang++ "${flags[@]}" "${sources[@]}" -o "$out/wav_fuzzer"
@@ -28,7 +28,7 @@ clang++ "${flags[@]}" "${sources[@]}" -o "$out/wav_fuzzer"
 bmp_sources=(
   fuzz/bmp_fuzzer.cpp
   platform/d3d/d3dx9_texture.cpp platform/d3d/bmp_reader.cpp platform/win32/data_folder.cpp platform/d3d/d3dx9_sprite.cpp platform/d3d/direct3d9.cpp platform/raster/sprite_raster.cpp
-  platform/d3d/surface.cpp platform/testing/fault.cpp platform/testing/script_recorder.cpp platform/testing/script_keys.cpp
+  platform/d3d/surface.cpp platform/testing/fault.cpp platform/testing/script_recorder.cpp platform/testing/recording_file.cpp platform/testing/script_keys.cpp
   platform/headless/headless_present.cpp platform/headless/picture_writer.cpp platform/headless/headless.cpp
 )
 clang++ "${flags[@]}" -pthread $(pkg-config --cflags libpng) "${bmp_sources[@]}" \
