@@ -171,6 +171,8 @@ bool Finish(std::string* problem, std::string* note) {
 
 bool Recording() { return recording != nullptr; }
 
+int32_t FramesRecorded() { return recording ? recording->frames : 0; }
+
 void CalendarTimeRead(uint32_t seconds) {
   if (recording) recording->seed = seconds;
 }

@@ -41,6 +41,8 @@ bool Start(const std::string& path, const Options& options, std::string* problem
 // choice nothing was recorded and the path is left as it was.
 bool Finish(std::string* problem, std::string* note);
 bool Recording();
+// The frames the recording counts so far.
+int32_t FramesRecorded();
 
 // The calendar time the game read (its random seed).
 void CalendarTimeRead(uint32_t seconds);
