@@ -8,8 +8,7 @@
 namespace {
 
 int SayDisplayLost(Display* display) {
-  std::fprintf(stderr, "zorbena: the connection to the X display %s was lost\n",
-               display ? DisplayString(display) : "");
+  std::fprintf(stderr, "zorbena: the connection to the X display %s was lost\n", display ? DisplayString(display) : "");
   std::exit(1);
 }
 

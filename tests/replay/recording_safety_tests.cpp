@@ -224,6 +224,33 @@ TEST(RecordingSafety, ARecordingDeletedOrReplacedWhileTheGameRunsIsTold) {
   }
 }
 
+// Runs `body` with files limited to `largest` bytes, as a full disk limits them.
+void WithLargestFile(rlim_t largest, const std::function<void()>& body) {
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = largest;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  body();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+}
+
+// A disk full from the start refuses the recording and keeps the earlier one.
+TEST(RecordingSafety, AFullDiskAtTheStartKeepsTheEarlierRecording) {
+  Folder folder;
+  const std::string path = folder / "game.replay";
+  WriteFile(path, kEarlier);
+  std::string problem;
+  bool started = true;
+  WithLargestFile(0, [&] { started = script_recorder::Start(path, {"test", 1000}, &problem); });
+  EXPECT_FALSE(started);
+  EXPECT_EQ(problem, "cannot write " + path + ": File too large");
+  EXPECT_EQ(ReadFile(path), kEarlier);
+  EXPECT_EQ(folder.Names().size(), 1u);
+}
+
 // The disk fills (here: the largest file size a process may write) part of
 // the way through a flush: the file keeps whole lines and the header of the
 // flush before, so it still plays as far as that.
@@ -235,16 +262,12 @@ TEST(RecordingSafety, AFullDiskLeavesWholeLinesAndTheirCount) {
   script_recorder::DisplayModePlaced(2);
   PlayFrames(20);
   const std::string before = ReadFile(path);
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = before.size() + 5;  // room for part of the next line
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  PlayFrames(20);
-  bool finished = script_recorder::Finish(&problem, &note);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
+  bool finished = true;
+  // Room for part of the next line.
+  WithLargestFile(before.size() + 5, [&] {
+    PlayFrames(20);
+    finished = script_recorder::Finish(&problem, &note);
+  });
   EXPECT_FALSE(finished);
   EXPECT_EQ(problem, "cannot write " + path + ": File too large");
   EXPECT_EQ(ReadFile(path), before);
