@@ -4,13 +4,15 @@
 # (default 60): the WAV loader seeded with the test corpus and the game's own
 # sounds, the BMP loader with its seed corpus and the game's atlas, the
 # replay script reader with a recording of a game and a script of every
-# event. New inputs go to fuzz-build/corpus, fuzz-build/bmp_corpus and
-# fuzz-build/script_corpus, crashes to fuzz-build/.
+# event, the page's text data (res/text.bin) with the font engine over it,
+# seeded with small bakes. New inputs go to fuzz-build/corpus,
+# fuzz-build/bmp_corpus, fuzz-build/script_corpus and fuzz-build/text_corpus,
+# crashes to fuzz-build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 out=fuzz-build
-mkdir -p "$out/corpus" "$out/bmp_corpus" "$out/script_corpus"
+mkdir -p "$out/corpus" "$out/bmp_corpus" "$out/script_corpus" "$out/text_corpus"
 
 flags=(-std=c++20 -g -O1 -Wall -Wextra -ffp-contract=off -I.
        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
@@ -37,6 +39,13 @@ clang++ "${flags[@]}" -pthread $(pkg-config --cflags libpng) "${bmp_sources[@]}"
 # The script reader, which zorbena --play and zorbena-replay take recordings with.
 clang++ "${flags[@]}" fuzz/script_fuzzer.cpp replay/script.cpp platform/testing/script_keys.cpp -o "$out/script_fuzzer"
 
+# The page's text data and the font engine that lays out and draws its faces.
+text_sources=(
+  fuzz/text_fuzzer.cpp platform/text/baked_text.cpp platform/text/font_engine.cpp platform/d3d/surface.cpp
+  platform/raster/sprite_raster.cpp
+)
+clang++ "${flags[@]}" "${text_sources[@]}" -o "$out/text_fuzzer"
+
 # Inputs are kept small so that the runs go to the chunk structure rather
 # than to copying samples.
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$out/wav_fuzzer" \
@@ -54,3 +63,9 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$out/bmp_fuzzer" \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$out/script_fuzzer" \
   -max_total_time="$seconds" -max_len=16384 -artifact_prefix="$out/" \
   "$out/script_corpus" fuzz/script_corpus
+
+# Bakes of a few faces and glyphs: every field of the format many times a
+# second (a real bake holds hundreds of glyphs' masks).
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$out/text_fuzzer" \
+  -max_total_time="$seconds" -max_len=16384 -artifact_prefix="$out/" \
+  "$out/text_corpus" fuzz/text_corpus
