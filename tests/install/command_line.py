@@ -137,15 +137,16 @@ def main():
     args = parser.parse_args()
     args.replays = os.path.abspath(args.replays)
     programs = {"zorbena": os.path.abspath(args.zorbena), "zorbena-replay": os.path.abspath(args.replay)}
-    environment = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "ZORBENA_DATA")}
+    # No runtime folder either: the game must not let the Wayland client
+    # library complain about it while SDL looks for a display.
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "ZORBENA_DATA")}
     failures = 0
     with tempfile.TemporaryDirectory(prefix="zorbena-command-line-") as scratch:
         for name, program, arguments, extra, status, errors, output, *kept in cases(args, scratch):
-            # A runtime folder keeps the Wayland client library from printing
-            # its own complaint while SDL looks for a display.
             with open(output if isinstance(output, WrittenTo) else os.devnull, "w") as target:
                 done = subprocess.run([programs[program], *arguments], cwd=scratch,
-                                      env={**environment, "XDG_RUNTIME_DIR": scratch, **extra},
+                                      env={**environment, **extra},
                                       stdout=target if isinstance(output, WrittenTo) else subprocess.PIPE,
                                       stderr=subprocess.PIPE, text=True, timeout=60)
             lines = done.stderr.splitlines()
