@@ -33,7 +33,10 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool LockedByAnother(int descriptor) { return flock(descriptor, LOCK_EX | LOCK_NB) != 0; }
+// Locks the file for this game. Only another game's lock refuses: where
+// the file system has no locks (or the page's memory file system), the
+// recording goes on without one.
+bool LockedByAnother(int descriptor) { return flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK; }
 
 // A locked temporary file beside `path`, with the permissions a new file
 // of the user's gets.
@@ -45,13 +48,15 @@ int MakeTemporary(const std::string& path, std::string* temporary) {
   if (descriptor < 0) return -1;
   mode_t mask = umask(0);
   umask(mask);
-  if (fchmod(descriptor, 0644 & ~mask) != 0 || flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+  if (fchmod(descriptor, 0644 & ~mask) != 0) {
     int saved = errno;
     unlink(name.data());
     close(descriptor);
     errno = saved;
     return -1;
   }
+  // No one else can have opened it yet; where locks fail, none is needed.
+  flock(descriptor, LOCK_EX | LOCK_NB);
   *temporary = name.data();
   return descriptor;
 }
@@ -94,22 +99,19 @@ Outcome BesideEarlier(const struct stat& seen, File* file, std::string* problem)
   return Outcome::Done;
 }
 
-// The path names nothing: a locked new file is linked there, which fails
-// should another game have linked its own first.
+// The path names nothing: the recording is made there, and locked. Should
+// another game have made it first, or locked it in the moment between, this
+// one is refused or looks again.
 Outcome AtNewPath(File* file, std::string* problem) {
-  std::string temporary;
-  int descriptor = MakeTemporary(file->path, &temporary);
+  int descriptor = open(file->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (descriptor < 0) {
+    if (errno == EEXIST) return Outcome::TryAgain;
     *problem = "cannot create " + file->shownPath + ": " + Reason();
     return Outcome::Refused;
   }
-  bool linked = link(temporary.c_str(), file->path.c_str()) == 0;
-  int saved = errno;
-  unlink(temporary.c_str());
-  if (!linked) {
+  if (LockedByAnother(descriptor)) {
     close(descriptor);
-    if (saved == EEXIST) return Outcome::TryAgain;
-    *problem = "cannot create " + file->shownPath + ": " + std::strerror(saved);
+    *problem = "cannot record into " + file->shownPath + ": another game is recording into it";
     return Outcome::Refused;
   }
   file->descriptor = descriptor;

@@ -5,11 +5,12 @@
 // An earlier file at the path stays as it is, locked, while the recording
 // goes into a temporary file beside it (".NAME.XXXXXX" in the same folder);
 // Keep renames that over the path, once the game has started. A path that
-// names nothing yet is taken at once: the new file is linked there, locked,
+// names nothing yet is taken at once: the new file is made there, locked,
 // and written in place. Every file involved holds an advisory lock
 // (flock) for as long as the recording runs, so a second game recording to
-// the same path is refused at its start. Only regular files are recorded
-// into: anything else at the path is refused without being opened.
+// the same path is refused at its start (where the file system has locks).
+// Only regular files are recorded into: anything else at the path is
+// refused without being opened.
 #pragma once
 
 #include <sys/types.h>
