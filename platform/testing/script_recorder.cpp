@@ -91,11 +91,8 @@ void Flush() {
   recording->pending.clear();
   if (!WriteAt(Header(), 0)) return;
   std::string problem;
-  if (recording->modePlaced && !recording_file::Keep(&recording->file, &problem)) {
-    recording->failure = problem;
-  } else if (!recording_file::StillThere(recording->file, &problem)) {
-    recording->failure = problem;
-  }
+  bool kept = !recording->modePlaced || recording_file::Keep(&recording->file, &problem);
+  if (!kept || !recording_file::StillThere(recording->file, &problem)) recording->failure = problem;
 }
 
 void FlushWhenDue() {
