@@ -95,6 +95,8 @@ Outcome BesideEarlier(const struct stat& seen, File* file, std::string* problem)
     close(earlier);
     return Outcome::Refused;
   }
+  // The recording that replaces it is readable by whom the earlier one was.
+  fchmod(file->descriptor, seen.st_mode & 0777);
   file->earlierLock = earlier;
   return Outcome::Done;
 }

@@ -105,7 +105,8 @@ TEST(RecordingSafety, AGameThatNeverStartsLeavesThePathAsItWas) {
 }
 
 // From the dialog's choice on, the path holds the new recording, brought up
-// to date as it goes (a game killed then leaves it), through a link too.
+// to date as it goes (a game killed then leaves it), through a link too,
+// with the earlier file's permissions.
 TEST(RecordingSafety, TheChoiceReplacesTheEarlierRecording) {
   struct Case {
     const char* name;
@@ -116,6 +117,7 @@ TEST(RecordingSafety, TheChoiceReplacesTheEarlierRecording) {
     const std::string file = folder / "game.replay";
     const std::string path = c.throughLink ? folder / "link.replay" : file;
     WriteFile(file, kEarlier);
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
     if (c.throughLink) {
       ASSERT_EQ(symlink("game.replay", path.c_str()), 0);
     }
@@ -134,6 +136,9 @@ TEST(RecordingSafety, TheChoiceReplacesTheEarlierRecording) {
     struct stat link;
     ASSERT_EQ(lstat(path.c_str(), &link), 0);
     EXPECT_EQ(S_ISLNK(link.st_mode), c.throughLink) << c.name;
+    struct stat replaced;
+    ASSERT_EQ(stat(file.c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_mode & 0777, 0600u) << c.name << ": the earlier file's permissions";
     EXPECT_EQ(folder.Names().size(), c.throughLink ? 2u : 1u) << c.name;
   }
 }
