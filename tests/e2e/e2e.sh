@@ -967,7 +967,7 @@ scenario_record_ends() {
   xdotool key Escape
   expect_exit 0
   [ "$(cat "$recording")" = "${earlier%$'\n'}" ] || fail "Esc in the dialog changed the earlier recording"
-  [ "$(ls -A "$work" | grep -c '^\.game\.replay')" -eq 0 ] || fail "a temporary file was left: $(ls -A "$work")"
+  ! compgen -G "$work/.game.replay.*" >/dev/null || fail "a temporary file was left: $(ls -A "$work")"
   step "Esc in the dialog left the earlier recording as it was"
 
   start_game --record "$recording"
