@@ -4,13 +4,15 @@
 # (default 60): the WAV loader seeded with the test corpus and the game's own
 # sounds, the BMP loader with its seed corpus and the game's atlas, the
 # replay script reader with a recording of a game and a script of every
-# event. New inputs go to fuzz-build/corpus, fuzz-build/bmp_corpus and
-# fuzz-build/script_corpus, crashes to fuzz-build/.
+# event, the page's text data (res/text.bin) with the font engine over it,
+# seeded with small bakes. New inputs go to fuzz-build/corpus,
+# fuzz-build/bmp_corpus, fuzz-build/script_corpus and fuzz-build/text_corpus,
+# crashes to fuzz-build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 out=fuzz-build
-mkdir -p "$out/corpus" "$out/bmp_corpus" "$out/script_corpus"
+mkdir -p "$out/corpus" "$out/bmp_corpus" "$out/script_corpus" "$out/text_corpus"
 
 flags=(-std=c++20 -g -O1 -Wall -Wextra -ffp-contract=off -I.
        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
@@ -18,7 +20,7 @@ flags=(-std=c++20 -g -O1 -Wall -Wextra -ffp-contract=off -I.
 
 sources=(
   fuzz/wav_fuzzer.cpp audio/sound.cpp
-  platform/sound/mmio.cpp platform/base/data_folder.cpp platform/sound/dsound.cpp platform/testing/fault.cpp platform/testing/recorder.cpp platform/testing/script_recorder.cpp platform/testing/script_keys.cpp platform/text/sjis.cpp
+  platform/sound/mmio.cpp platform/base/data_folder.cpp platform/sound/dsound.cpp platform/testing/fault.cpp platform/testing/recorder.cpp platform/testing/script_recorder.cpp platform/testing/recording_file.cpp platform/testing/script_keys.cpp platform/text/sjis.cpp
   platform/headless/audio.cpp platform/headless/headless.cpp
 )
 clang++ "${flags[@]}" "${sources[@]}" -o "$out/wav_fuzzer"
@@ -28,7 +30,7 @@ clang++ "${flags[@]}" "${sources[@]}" -o "$out/wav_fuzzer"
 bmp_sources=(
   fuzz/bmp_fuzzer.cpp
   platform/d3d/d3dx9_texture.cpp platform/d3d/bmp_reader.cpp platform/base/data_folder.cpp platform/d3d/d3dx9_sprite.cpp platform/d3d/direct3d9.cpp platform/raster/sprite_raster.cpp
-  platform/raster/surface_blend.cpp platform/testing/fault.cpp platform/testing/script_recorder.cpp platform/testing/script_keys.cpp
+  platform/raster/surface_blend.cpp platform/testing/fault.cpp platform/testing/script_recorder.cpp platform/testing/recording_file.cpp platform/testing/script_keys.cpp
   platform/headless/headless_present.cpp platform/headless/picture_writer.cpp platform/headless/picture_hash.cpp
   platform/headless/headless.cpp
 )
@@ -37,6 +39,13 @@ clang++ "${flags[@]}" -pthread $(pkg-config --cflags libpng) "${bmp_sources[@]}"
 
 # The script reader, which zorbena --play and zorbena-replay take recordings with.
 clang++ "${flags[@]}" fuzz/script_fuzzer.cpp replay/script.cpp platform/testing/script_keys.cpp -o "$out/script_fuzzer"
+
+# The page's text data and the font engine that lays out and draws its faces.
+text_sources=(
+  fuzz/text_fuzzer.cpp platform/text/baked_text.cpp platform/text/font_engine.cpp platform/raster/surface_blend.cpp
+  platform/raster/sprite_raster.cpp
+)
+clang++ "${flags[@]}" "${text_sources[@]}" -o "$out/text_fuzzer"
 
 # Inputs are kept small so that the runs go to the chunk structure rather
 # than to copying samples.
@@ -55,3 +64,9 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$out/bmp_fuzzer" \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$out/script_fuzzer" \
   -max_total_time="$seconds" -max_len=16384 -artifact_prefix="$out/" \
   "$out/script_corpus" fuzz/script_corpus
+
+# Bakes of a few faces and glyphs: every field of the format many times a
+# second (a real bake holds hundreds of glyphs' masks).
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$out/text_fuzzer" \
+  -max_total_time="$seconds" -max_len=16384 -artifact_prefix="$out/" \
+  "$out/text_corpus" fuzz/text_corpus

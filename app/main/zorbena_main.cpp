@@ -62,6 +62,27 @@ int Play(const replay::Script& script) {
   });
 }
 
+// Finishes the recording and tells what went wrong with it; false when it
+// is incomplete.
+bool FinishRecording() {
+  std::string problem, note;
+  bool written = script_recorder::Finish(&problem, &note);
+  if (!written) std::fprintf(stderr, "zorbena: the recording is incomplete: %s\n", problem.c_str());
+  if (!note.empty()) std::fprintf(stderr, "zorbena: %s\n", note.c_str());
+  return written;
+}
+
+// A game ended from elsewhere through exit() (Xlib does when the display is
+// lost) still gets its recording finished, up to the last frame it ran.
+void FinishRecordingAtExit() {
+  if (!script_recorder::Recording()) return;
+  const int32_t frames = script_recorder::FramesRecorded();
+  if (FinishRecording() && frames > 0) {
+    std::fprintf(stderr, "zorbena: the game was cut short; the recording ends after frame %d\n",
+                 static_cast<int>(frames - 1));
+  }
+}
+
 int PlayTheGame() {
   char commandLine[] = "";
   return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOW);
@@ -143,17 +164,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zorbena: %s\n", problem.c_str());
     return 2;
   }
+  if (recordingPath) std::atexit(FinishRecordingAtExit);
   int exitCode = 1;
   if (StartSdlBackend(zoom)) {
     SetModuleResources(&GameResources());
     exitCode = playPath ? Play(script) : PlayTheGame();
     StopSdlBackend();
   }
-  std::string note;
-  if (!script_recorder::Finish(&problem, &note)) {
-    std::fprintf(stderr, "zorbena: the recording is incomplete: %s\n", problem.c_str());
-    if (exitCode == 0) exitCode = 1;
-  }
-  if (!note.empty()) std::fprintf(stderr, "zorbena: %s\n", note.c_str());
+  if (!FinishRecording() && exitCode == 0) exitCode = 1;
   return exitCode;
 }

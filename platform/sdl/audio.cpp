@@ -3,7 +3,9 @@
 // buffer is written, so playing is only a start of the channel.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -25,7 +27,30 @@ constexpr int kPulseAudioBlockFrames = 256;
 constexpr const char* kPulseAudioLatencyMs = "40";
 constexpr int kBlockFrames = 1024;
 
-void PrepareSdlSound() { setenv("PULSE_LATENCY_MSEC", kPulseAudioLatencyMs, 0); }
+namespace {
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Where no sound server answers, SDL falls back to ALSA, whose library
+// writes its own lines on standard error when it finds no device (eight of
+// them for a default device without a card) and when a device fails. SDL
+// loads the library by name at run time; loaded here first, the one copy
+// SDL then shares takes a handler that drops those lines, and the game says
+// once that it plays without sound. The library stays loaded with SDL.
+void QuietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (setHandler) setHandler(IgnoreAlsaMessage);
+}
+
+}  // namespace
+
+void PrepareSdlSound() {
+  setenv("PULSE_LATENCY_MSEC", kPulseAudioLatencyMs, 0);
+  QuietAlsa();
+}
 
 namespace audio_device {
 namespace {
@@ -54,6 +79,14 @@ ChannelSound& SoundOf(int channel) {
   return sounds[static_cast<size_t>(channel)];
 }
 
+// The game goes on without sound; the player is told once why.
+bool NoSound() {
+  static bool told = false;
+  if (!told) std::fprintf(stderr, "zorbena: playing without sound: %s\n", SDL_GetError());
+  told = true;
+  return false;
+}
+
 }  // namespace
 
 bool Open() {
@@ -61,10 +94,11 @@ bool Open() {
     ++openCount;
     return true;
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return NoSound();
   const char* driver = SDL_GetCurrentAudioDriver();
   bool pulseAudio = driver && SDL_strcmp(driver, "pulseaudio") == 0;
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, pulseAudio ? kPulseAudioBlockFrames : kBlockFrames) != 0) {
+    NoSound();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

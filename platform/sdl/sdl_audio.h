@@ -3,5 +3,6 @@
 
 // Sets the sound server's buffer for the game's stream where the user has
 // not: libpulse takes it from the environment when a stream connects, and
-// the environment is only changed while no other thread runs.
+// the environment is only changed while no other thread runs. Keeps ALSA's
+// library from writing its own lines on standard error.
 void PrepareSdlSound();

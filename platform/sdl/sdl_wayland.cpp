@@ -1,7 +1,10 @@
 // What the SDL backend does differently on SDL's Wayland driver.
 #include "platform/sdl/sdl_wayland.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <string>
 
 #include "platform/sdl/wayland_display.h"
 
@@ -15,6 +18,27 @@ bool OnWayland() {
 bool Set(const char* variable) {
   const char* value = SDL_getenv(variable);
   return value && *value;
+}
+
+// A Wayland display the client library could reach: one named, a socket
+// handed over, or the default one in the runtime folder.
+bool WaylandReachable() {
+  if (Set("WAYLAND_DISPLAY") || Set("WAYLAND_SOCKET")) return true;
+  const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+  struct stat seen;
+  return runtime && *runtime && stat((std::string(runtime) + "/wayland-0").c_str(), &seen) == 0;
+}
+
+// SDL's video drivers in its own order, without `left`, as a driver hint.
+std::string DriversWithout(const char* left) {
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (SDL_strcmp(driver, left) == 0) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += driver;
+  }
+  return drivers;
 }
 
 }  // namespace
@@ -44,6 +68,11 @@ int InitSdlVideo(Uint32 flags) {
       case WaylandDisplay::Unreachable:
         break;
     }
+  } else if (!chosen && !WaylandReachable()) {
+    // SDL's Wayland driver would look for the default display all the same,
+    // and the client library would write its own line about
+    // XDG_RUNTIME_DIR before the game's message.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, DriversWithout("wayland").c_str());
   }
   return SDL_Init(flags);
 }

@@ -23,6 +23,7 @@
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_start.h"
 #include "platform/sdl/sdl_wayland.h"
+#include "platform/sdl/x11_lost_display.h"
 #include "platform/sdl/x11_resources.h"
 #include "platform/sdl/x11_window.h"
 #include "platform/text/sjis.h"
@@ -220,6 +221,7 @@ bool StartSdlBackend(int zoomByHand) {
   // by locking the pointer and taking relative motion from then on: the
   // pointer would stay stuck and the game's cursor drift away from it.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
+  HandleLostX11Display();
   if (InitSdlVideo(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "zorbena: cannot open a display: %s\n", SDL_GetError());
     return false;

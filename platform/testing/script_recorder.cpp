@@ -1,6 +1,5 @@
 #include "platform/testing/script_recorder.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/testing/recording_file.h"
 #include "platform/testing/script_keys.h"
 
 namespace script_recorder {
@@ -17,8 +17,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kModeExit = -1;
 
 struct State {
-  int file = -1;
-  std::string path;
+  recording_file::File file;
   std::string failure;  // the first write that failed, as "cannot write PATH: REASON"
   std::string pending;  // whole event lines not yet written
   size_t written = 0;   // bytes in the file, the header's included
@@ -28,7 +27,7 @@ struct State {
   Clock::time_point lastFlush;
   uint32_t seed = 1;
   int mode = kModeExit;
-  bool modePlaced = false;
+  bool modePlaced = false;  // the game has started: the recording is worth keeping
   int32_t frames = 0;
   bool closed = false;
   // The world as the script has made it so far: the replay starts from the
@@ -55,19 +54,24 @@ std::string Header() {
   return header;
 }
 
-void Fail(const char* reason) {
-  if (recording->failure.empty()) recording->failure = "cannot write " + recording->path + ": " + reason;
+void Fail(const std::string& reason) {
+  if (recording->failure.empty()) recording->failure = "cannot write " + recording->file.shownPath + ": " + reason;
 }
 
-// Appends at the end (offset -1) or writes over bytes already written.
+// Appends at the end (offset -1) or writes over bytes already written. An
+// append that fails part of the way is cut off again, so that the file
+// always ends on a whole line.
 bool WriteAt(const std::string& bytes, off_t offset) {
+  const off_t at = offset < 0 ? static_cast<off_t>(recording->written) : offset;
   for (size_t done = 0; done < bytes.size();) {
-    ssize_t written = offset < 0 ? write(recording->file, bytes.data() + done, bytes.size() - done)
-                                 : pwrite(recording->file, bytes.data() + done, bytes.size() - done,
-                                          offset + static_cast<off_t>(done));
+    ssize_t written =
+        pwrite(recording->file.descriptor, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       Fail(written < 0 ? std::strerror(errno) : "nothing written");
+      if (offset < 0 && done > 0 && ftruncate(recording->file.descriptor, at) != 0) {
+        recording->failure += std::string(" (and cannot cut it back: ") + std::strerror(errno) + ")";
+      }
       return false;
     }
     done += static_cast<size_t>(written);
@@ -77,13 +81,18 @@ bool WriteAt(const std::string& bytes, off_t offset) {
 }
 
 // The events first, then the header that counts the frames they cover: a
-// file cut between the two still reads as a script of the older count.
+// file cut between the two still reads as a script of the older count, and
+// after a failed write the file keeps the events and the header of the
+// flush before. Once the game has started, the recording takes the path.
 void Flush() {
   recording->lastFlush = Clock::now();
   if (!recording->failure.empty()) return;
   if (!recording->pending.empty() && !WriteAt(recording->pending, -1)) return;
   recording->pending.clear();
-  WriteAt(Header(), 0);
+  if (!WriteAt(Header(), 0)) return;
+  std::string problem;
+  bool kept = !recording->modePlaced || recording_file::Keep(&recording->file, &problem);
+  if (!kept || !recording_file::StillThere(recording->file, &problem)) recording->failure = problem;
 }
 
 void FlushWhenDue() {
@@ -111,25 +120,19 @@ void KeyEvent(const char* word, const script_keys::Key& key) { Event(std::string
 }  // namespace
 
 bool Start(const std::string& path, const Options& options, std::string* problem) {
-  int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (file < 0) {
-    *problem = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  recording_file::File file;
+  if (!recording_file::Open(path, &file, problem)) return false;
   delete recording;
   recording = new State;
   recording->file = file;
-  recording->path = path;
   recording->largestFile = options.largestFile;
   recording->flushInterval = std::chrono::milliseconds(options.flushInterval);
   recording->pending = "# " + options.comment + '\n';
   recording->lastFlush = Clock::now();
-  // A file that cannot take its header again in place (a pipe) is refused
-  // with one that cannot be written at all.
   if (WriteAt(Header(), -1)) Flush();
   if (!recording->failure.empty()) {
     *problem = recording->failure;
-    close(file);
+    recording_file::Abandon(&recording->file);
     delete recording;
     recording = nullptr;
     return false;
@@ -137,23 +140,35 @@ bool Start(const std::string& path, const Options& options, std::string* problem
   return true;
 }
 
+// A game that never started (no display, the dialog's EXIT) leaves the path
+// as it was.
 bool Finish(std::string* problem, std::string* note) {
   note->clear();
   if (!recording) return true;
-  Flush();
-  if (recording->full) {
-    *note = "the recording reached the most a script may have and ends after frame " +
-            std::to_string(recording->frames - 1);
+  bool written = true;
+  if (!recording->modePlaced) {
+    recording_file::Abandon(&recording->file);
+  } else {
+    Flush();
+    if (recording->full) {
+      *note = "the recording reached the most a script may have and ends after frame " +
+              std::to_string(recording->frames - 1);
+    }
+    std::string closeProblem;
+    if (!recording_file::Close(&recording->file, &closeProblem) && recording->failure.empty()) {
+      recording->failure = closeProblem;
+    }
+    written = recording->failure.empty();
+    if (!written) *problem = recording->failure;
   }
-  if (close(recording->file) != 0) Fail(std::strerror(errno));
-  bool written = recording->failure.empty();
-  if (!written) *problem = recording->failure;
   delete recording;
   recording = nullptr;
   return written;
 }
 
 bool Recording() { return recording != nullptr; }
+
+int32_t FramesRecorded() { return recording ? recording->frames : 0; }
 
 void CalendarTimeRead(uint32_t seconds) {
   if (recording) recording->seed = seconds;
@@ -163,6 +178,7 @@ void DisplayModePlaced(int mode) {
   if (!recording || recording->modePlaced) return;
   recording->mode = mode;
   recording->modePlaced = true;
+  Flush();
 }
 
 void FramePresented() {

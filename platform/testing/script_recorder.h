@@ -4,7 +4,13 @@
 // game its events and readings; it stays silent unless a recording was
 // started. The header is written at a fixed width and written again in place
 // about once a second, with the events up to then, so that a game that is
-// killed loses at most its last second.
+// killed loses at most its last second. An earlier file at the path is
+// replaced only once the game has started, at the dialog's choice
+// (platform/testing/recording_file.h): until then the recording goes into a
+// temporary file beside it, and a game that never starts leaves the path as
+// it was. A write that fails (a full disk) ends the recording with the file
+// as the flush before left it: whole lines, and a header that counts only
+// frames whose events are all there.
 #pragma once
 
 #include <cstddef>
@@ -24,15 +30,19 @@ struct Options {
   int flushInterval = 1000;
 };
 
-// Creates (or empties) the file at `path` and starts recording into it.
-// False, with the reason in `problem`, when the file cannot be created or
-// cannot be written over in place (a pipe).
+// Starts recording for the file at `path`. False, with the reason in
+// `problem`, when the path is not a regular file (a pipe, a device), another
+// game is recording into it, or the file cannot be made or written.
 bool Start(const std::string& path, const Options& options, std::string* problem);
 // Writes what is left and the final header and closes the file. False, with
-// the reason, when some of the recording could not be written; `note` says
-// where a recording that reached its largest size ended (else empty).
+// the reason, when some of the recording could not be written or the file
+// was deleted or replaced while the game ran; `note` says where a recording
+// that reached its largest size ended (else empty). Without a dialog's
+// choice nothing was recorded and the path is left as it was.
 bool Finish(std::string* problem, std::string* note);
 bool Recording();
+// The frames the recording counts so far.
+int32_t FramesRecorded();
 
 // The calendar time the game read (its random seed).
 void CalendarTimeRead(uint32_t seconds);

@@ -109,6 +109,25 @@ class Reader {
   bool ok_ = true;
 };
 
+// The largest cell, glyph mask side and glyph offset or advance a bake may
+// give, in pixels: far beyond any face the game opens, and small enough
+// that the font engine's sums over a text's glyphs and lines cannot
+// overflow an int for any text the game draws.
+constexpr int32_t kLargestCell = 1024;
+constexpr int32_t kLargestGlyphSpan = 4096;
+
+bool Within(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
+
+bool SaneMetrics(const fontengine::FaceMetrics& metrics) {
+  return Within(metrics.cellHeight, 1, kLargestCell) && Within(metrics.ascent, 0, metrics.cellHeight);
+}
+
+bool SaneGlyph(const fontengine::Glyph& glyph) {
+  return Within(glyph.left, -kLargestGlyphSpan, kLargestGlyphSpan) &&
+         Within(glyph.top, -kLargestGlyphSpan, kLargestGlyphSpan) && Within(glyph.width, 0, kLargestGlyphSpan) &&
+         Within(glyph.height, 0, kLargestGlyphSpan) && Within(glyph.advance, 0, kLargestGlyphSpan);
+}
+
 }  // namespace
 
 std::vector<uint8_t> Serialize(const Text& text) {
@@ -168,12 +187,13 @@ bool Parse(const uint8_t* data, size_t size, Text* text) {
     face.metrics.cellHeight = in.I32();
     face.metrics.ascent = in.I32();
     face.metrics.emboldened = in.U8() != 0;
+    if (in.Ok() && !SaneMetrics(face.metrics)) return false;
     uint32_t glyphs = in.U32();
     for (uint32_t g = 0; g < glyphs && in.Ok(); ++g) {
       char32_t codePoint = in.U32();
       fontengine::Glyph glyph{in.I32(), in.I32(), in.I32(), in.I32(), in.I32(), {}};
       // A mask larger than what is left cannot be whole.
-      if (glyph.width < 0 || glyph.height < 0 ||
+      if (!in.Ok() || !SaneGlyph(glyph) ||
           static_cast<uint64_t>(glyph.width) * static_cast<uint64_t>(glyph.height) > in.Left())
         return false;
       glyph.coverage.resize(static_cast<size_t>(glyph.width) * static_cast<size_t>(glyph.height));

@@ -46,7 +46,9 @@ struct Text {
 };
 
 std::vector<uint8_t> Serialize(const Text& text);
-// False for data that is not a whole, well-formed bake.
+// False for data that is not a whole, well-formed bake: among others a cell
+// height below 1, an ascent outside the cell, or glyph positions, sizes or
+// advances beyond what any face has.
 bool Parse(const uint8_t* data, size_t size, Text* text);
 
 // The face of `faces` baked for a description (all of its fields equal);

@@ -35,6 +35,10 @@
 #               its replay's last frame is the window's resting picture and
 #               shows the same heads-up line; --play shows it again and ends
 #               with it
+#   record_ends a recording whose game does not end with Esc: Esc in the
+#               dialog leaves an earlier recording as it was; the display
+#               lost mid-game ends the game with exit code 1 and a recording
+#               finished up to the last frame that ran
 #   zoom        a 3840x2160 desktop at 2x (Xft.dpi 192), no window manager:
 #               the dialog clicked at its zoomed START, the 640x480 mode a
 #               1280x960 window and the 320x240 mode a 640x480 one, centred,
@@ -1083,6 +1087,44 @@ scenario_title() {
   expect_exit 0
 }
 
+# The frames the header of RECORDING counts, as it stands.
+recorded_frames() { sed -n 's/^frames *\([0-9]*\) *$/\1/p' "$1"; }
+
+recorded_at_least() { [ "$(recorded_frames "$1")" -ge "$2" ] 2>/dev/null; }
+
+scenario_record_ends() {
+  start_screen 1280x720
+  local recording="$work/game.replay" earlier=$'seed 5\nmode 1\nframes 3\n'
+  printf '%s' "$earlier" >"$recording"
+  start_game --record "$recording"
+  xdotool key Escape
+  expect_exit 0
+  [ "$(cat "$recording")" = "${earlier%$'\n'}" ] || fail "Esc in the dialog changed the earlier recording"
+  ! compgen -G "$work/.game.replay.*" >/dev/null || fail "a temporary file was left: $(ls -A "$work")"
+  step "Esc in the dialog left the earlier recording as it was"
+
+  start_game --record "$recording"
+  seed_from=$(date +%s)
+  xdotool key Return
+  take_main_window
+  # The game's own word that it runs: the header brought up to date with a
+  # second of frames.
+  poll 30 recorded_at_least "$recording" 60 || fail "the recording never counted 60 frames"
+  stop "$xvfb_pid"
+  xvfb_pid=""
+  expect_exit 1
+  grep -q "^zorbena: the connection to the X display :[0-9]* was lost$" "$work/game.log" ||
+    fail "no word of the lost display: $(cat "$work/game.log")"
+  local last
+  last=$(sed -n 's/^zorbena: the game was cut short; the recording ends after frame \([0-9]*\)$/\1/p' "$work/game.log")
+  [ -n "$last" ] || fail "no word of where the recording ends: $(cat "$work/game.log")"
+  [ "$(recorded_frames "$recording")" = $((last + 1)) ] ||
+    fail "the header counts $(recorded_frames "$recording") frames, the game said it ran $((last + 1))"
+  [ "$(tail -c 1 "$recording" | od -An -c | tr -d ' ')" = '\n' ] || fail "the recording ends inside a line"
+  "$replay" "$recording" >"$work/replayed.trace" || fail "zorbena-replay refuses the recording"
+  step "the display lost after frame $last: the recording finished with $((last + 1)) frames, and it replays"
+}
+
 case $scenario in
   title) scenario_title ;;
   window) scenario_window ;;
@@ -1092,6 +1134,7 @@ case $scenario in
   endings) wm=$5 scenario_endings ;;
   screen) scenario_screen "$5" ;;
   record) scenario_record ;;
+  record_ends) scenario_record_ends ;;
   zoom) scenario_zoom ;;
   kiosk) scenario_kiosk ;;
   alt_enter) wm=$5 scenario_alt_enter ;;

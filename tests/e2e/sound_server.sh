@@ -15,8 +15,9 @@
 #   no_server  no PulseAudio, no PipeWire, no ALSA device that works, in the
 #              set-ups of $silent_setups: the game reaches the title and the
 #              round, answers clicks, ends with exit code 0 on Esc and writes
-#              nothing on standard error but the sound libraries' own lines
-#              about what they cannot find
+#              on standard error one line saying it plays without sound,
+#              and nothing else but PipeWire's library's own lines when
+#              that driver is asked for by name
 # Run from the source root (the game reads res/ from there).
 set -euo pipefail
 
@@ -249,10 +250,11 @@ silent_setups=(
   "pulseaudio SDL_AUDIODRIVER=pulseaudio"
   "pipewire SDL_AUDIODRIVER=pipewire"
 )
-# What the sound libraries themselves write when they find nothing: ALSA
-# about the card, PipeWire's client library about its missing configuration.
-# The game itself says nothing.
-readonly library_lines='^ALSA lib |^\[[WE]\]\[[0-9. ]*\] pw\.'
+# The game says once that it plays without sound, and nothing else is
+# written, but by PipeWire's client library (asked for by name) about its
+# missing configuration: ALSA's library, which finds no card, is kept quiet.
+readonly library_lines='^\[[WE]\]\[[0-9. ]*\] pw\.'
+readonly no_sound_line='^zorbena: playing without sound: .'
 
 scenario_no_server() {
   cat >"$work/no-card.conf" <<EOF
@@ -272,9 +274,11 @@ EOF
     click_and_throw
     xdotool key Escape
     expect_exit
-    unexpected=$(grep -Ev "$library_lines" "$work/game.err" || true)
+    unexpected=$(grep -Ev "$library_lines|$no_sound_line" "$work/game.err" || true)
     [ -z "$unexpected" ] || fail "$name: standard error: $unexpected"
-    step "$name: silent play; $(grep -Ec "$library_lines" "$work/game.err" || true) lines from the sound libraries on standard error, nothing else"
+    [ "$(grep -Ec "$no_sound_line" "$work/game.err")" -eq 1 ] ||
+      fail "$name: the game did not say once that it plays without sound: $(cat "$work/game.err")"
+    step "$name: silent play; $(grep "$no_sound_line" "$work/game.err"), and $(grep -Ec "$library_lines" "$work/game.err" || true) lines from PipeWire's library"
   done
 }
 

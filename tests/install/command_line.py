@@ -27,6 +27,10 @@ class WrittenTo(str):
     """Standard output goes to this file; what reaches it is not checked."""
 
 
+class Keeps(dict):
+    """Files ({path: text}) that must hold the same text after the run."""
+
+
 def cases(args, scratch):
     a_file = os.path.join(scratch, "a-file")
     with open(a_file, "w") as f:
@@ -34,6 +38,12 @@ def cases(args, scratch):
     empty = os.path.join(scratch, "empty")
     os.mkdir(empty)
     nowhere = os.path.join(scratch, "nowhere")
+    earlier = os.path.join(scratch, "earlier.replay")
+    with open(earlier, "w") as f:
+        f.write("seed 5\nmode 1\nframes 3\n0 ldown\n")
+    # A FIFO without a reader: opened for writing, it would wait for one.
+    fifo = os.path.join(scratch, "fifo.replay")
+    os.mkfifo(fifo)
     # A play that loads the atlas and the sounds: its trace shows whether
     # they were found.
     script = os.path.join(args.replays, "close.replay")
@@ -48,7 +58,8 @@ def cases(args, scratch):
         f.write("frames 5\n3 jump\n")
     no_data_note = rf"{{program}}: ZORBENA_DATA={re.escape(nowhere)} cannot be read \(No such file or directory\); looking for the data elsewhere"
     # (name, program, arguments, extra environment, exit code, standard error
-    # lines, standard output: a regular expression, or Exact text)
+    # lines, standard output: a regular expression, or Exact text[, the
+    # files it Keeps])
     return [
         ("version", "zorbena", ["--version"], {}, 0, [], rf"zorbena {re.escape(args.version)}\n"),
         ("help", "zorbena", ["--help"], {}, 0, [], r"Usage: zorbena \[--data DIR\] \[--zoom N\] \[--record FILE \| --play FILE\]\n(.*\n)*.*--zoom N.*\n(.*\n)*"),
@@ -76,6 +87,12 @@ def cases(args, scratch):
          [rf"zorbena: cannot create {re.escape(nowhere)}/game\.replay: No such file or directory"], ""),
         ("record goes on to the display", "zorbena", ["--record", os.path.join(scratch, "game.replay")], {}, 1,
          [r"zorbena: cannot open a display.*"], ""),
+        ("record without a display keeps the earlier recording", "zorbena", ["--record", earlier], {}, 1,
+         [r"zorbena: cannot open a display.*"], "", Keeps({earlier: "seed 5\nmode 1\nframes 3\n0 ldown\n"})),
+        ("record into a FIFO", "zorbena", ["--record", fifo], {}, 2,
+         [rf"zorbena: cannot record into {re.escape(fifo)}: not a regular file"], ""),
+        ("record into a device", "zorbena", ["--record", "/dev/full"], {}, 2,
+         [r"zorbena: cannot record into /dev/full: not a regular file"], ""),
         ("record and play together", "zorbena", ["--record", os.path.join(scratch, "other.replay"), "--play", script],
          {}, 2, [r"zorbena: --record and --play cannot go together" + SEE_HELP], ""),
         ("play a missing file", "zorbena", ["--play", nowhere], {}, 2,
@@ -128,15 +145,16 @@ def main():
     args = parser.parse_args()
     args.replays = os.path.abspath(args.replays)
     programs = {"zorbena": os.path.abspath(args.zorbena), "zorbena-replay": os.path.abspath(args.replay)}
-    environment = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "ZORBENA_DATA")}
+    # No runtime folder either: the game must not let the Wayland client
+    # library complain about it while SDL looks for a display.
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "ZORBENA_DATA")}
     failures = 0
     with tempfile.TemporaryDirectory(prefix="zorbena-command-line-") as scratch:
-        for name, program, arguments, extra, status, errors, output in cases(args, scratch):
-            # A runtime folder keeps the Wayland client library from printing
-            # its own complaint while SDL looks for a display.
+        for name, program, arguments, extra, status, errors, output, *kept in cases(args, scratch):
             with open(output if isinstance(output, WrittenTo) else os.devnull, "w") as target:
                 done = subprocess.run([programs[program], *arguments], cwd=scratch,
-                                      env={**environment, "XDG_RUNTIME_DIR": scratch, **extra},
+                                      env={**environment, **extra},
                                       stdout=target if isinstance(output, WrittenTo) else subprocess.PIPE,
                                       stderr=subprocess.PIPE, text=True, timeout=60)
             lines = done.stderr.splitlines()
@@ -154,6 +172,13 @@ def main():
                 pass
             elif not re.fullmatch(output, done.stdout):
                 problems.append(f"standard output {done.stdout[:300]!r}")
+            for path, text in (kept[0] if kept else Keeps()).items():
+                with open(path) as f:
+                    if f.read() != text:
+                        problems.append(f"{path} was changed")
+            leftovers = [name for name in os.listdir(scratch) if name.startswith(".")]
+            if leftovers:
+                problems.append(f"files left beside the recording: {leftovers}")
             print(f"{'FAIL' if problems else 'ok'}: {name}: {program} {' '.join(arguments)}")
             for problem in problems:
                 print(f"    {problem}")

@@ -55,6 +55,9 @@ for file in usr/games/zorbena usr/games/zorbena-replay usr/share/zorbena/res/ima
   [ -e "$root/$file" ] || fail "the package lacks /$file"
 done
 
+exec_line=$(grep '^Exec=' "$root/usr/share/applications/$window_class.desktop")
+[ "$exec_line" = "Exec=/usr/games/zorbena" ] || fail "the desktop entry's $exec_line is not the packaged game's path"
+
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 env -u ZORBENA_DATA XDG_DATA_HOME="$work/elsewhere" XDG_DATA_DIRS="$work/elsewhere" \

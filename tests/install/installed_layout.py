@@ -143,7 +143,9 @@ def main():
         checks.check("desktop-file-validate", done.returncode == 0 and not done.stdout.strip(),
                      done.stdout + done.stderr)
         entry = dict(re.findall(r"^([A-Za-z\[\]]+)=(.*)$", open(desktop, encoding="utf-8").read(), re.M))
-        expected_entry = {"Exec": "zorbena", "Icon": app, "StartupWMClass": app, "Categories": "Game;ArcadeGame;",
+        # The menu starts the game by its installed path: the prefix's bin
+        # folder need not be on the desktop session's PATH.
+        expected_entry = {"Exec": os.path.join(prefix, "bin", "zorbena"), "Icon": app, "StartupWMClass": app, "Categories": "Game;ArcadeGame;",
                           "Name[ja]": "ゾルベナ", "Type": "Application"}
         for key, value in expected_entry.items():
             checks.check(f"desktop entry {key}={value}", entry.get(key) == value, f"it is {entry.get(key)!r}")
@@ -158,11 +160,18 @@ def main():
         checks.check("metainfo has a description", len(component.findall("description/p")) > 0)
         release = component.find("releases/release")
         checks.check("metainfo release is the version", release is not None and release.get("version") == args.version)
+        # The pictures are published nowhere but in the source tree, so the
+        # metainfo names none; the README's say what its text says of the arrow.
+        addresses = re.findall(r"https?://[^<\s]*", open(metainfo, encoding="utf-8").read())
+        checks.check("metainfo names no address", not addresses, addresses)
         readme = open(os.path.join(args.source, "README.md"), encoding="utf-8").read()
         pictures = re.findall(r"^!\[(.*)\]\(docs/(.*\.png)\)$", readme, re.M)
-        shots = [(s.findtext("caption"), os.path.basename(s.findtext("image"))) for s in component.findall("screenshots/screenshot")]
-        checks.check("metainfo screenshots are the README's two pictures", len(pictures) == 2 and shots == pictures,
-                     f"metainfo {shots}, README {pictures}")
+        aiming = [caption for caption, name in pictures if name == "screenshot-aiming.png"]
+        checks.check("the README's aiming picture says the arrow goes from blue to red",
+                     len(aiming) == 1 and "from blue to red" in aiming[0] and "blue to red" in readme.split("## How to play")[1],
+                     pictures)
+        for name in {name for _, name in pictures}:
+            checks.check(f"docs/{name} exists", os.path.exists(os.path.join(args.source, "docs", name)))
 
         icons = window_icons(args.source)
         for size in ICON_SIZES:

@@ -35,10 +35,12 @@ struct Recorded {
   std::string whole;
 };
 
+// The game has started, at the dialog's choice `mode`, before the reports.
 Recorded Record(const std::function<void()>& reports, size_t largestFile = size_t{16} << 20,
-                std::string* note = nullptr) {
+                std::string* note = nullptr, int mode = 2) {
   std::string path = TempPath("recorder.replay"), problem, finishNote;
   EXPECT_TRUE(script_recorder::Start(path, {"test", largestFile}, &problem)) << problem;
+  script_recorder::DisplayModePlaced(mode);
   reports();
   EXPECT_TRUE(script_recorder::Finish(&problem, &finishNote)) << problem;
   if (note) *note = finishNote;
@@ -152,16 +154,20 @@ TEST(ScriptRecorder, EachReportBecomesItsEvent) {
 // The header keeps its width whatever its values, so that it can be written
 // over itself; the first placement is the dialog's choice.
 TEST(ScriptRecorder, HeaderAtAFixedWidth) {
-  Recorded untouched = Record([] {});
-  EXPECT_EQ(untouched.header, "seed 1         \nmode exit\nframes 0         \n");
-  Recorded played = Record([] {
-    script_recorder::CalendarTimeRead(4294967295u);
-    script_recorder::DisplayModePlaced(1);
-    script_recorder::DisplayModePlaced(0);
-    Frames(12345);
-  });
+  std::string path = TempPath("untouched.replay"), problem, note;
+  ASSERT_TRUE(script_recorder::Start(path, {"test", 1000}, &problem)) << problem;
+  const std::string untouched = ReadFile(path);
+  ASSERT_TRUE(script_recorder::Finish(&problem, &note)) << problem;
+  EXPECT_EQ(untouched, "seed 1         \nmode exit\nframes 0         \n# test\n");
+  Recorded played = Record(
+      [] {
+        script_recorder::CalendarTimeRead(4294967295u);
+        script_recorder::DisplayModePlaced(0);
+        Frames(12345);
+      },
+      size_t{16} << 20, nullptr, 1);
   EXPECT_EQ(played.header, "seed 4294967295\nmode 1   \nframes 12345     \n");
-  EXPECT_EQ(played.header.size(), untouched.header.size());
+  EXPECT_EQ(played.header.size() + 7, untouched.size());
   replay::Script script;
   replay::ScriptError error;
   ASSERT_TRUE(replay::ParseScript(played.whole, &script, &error)) << error.message;
@@ -170,19 +176,11 @@ TEST(ScriptRecorder, HeaderAtAFixedWidth) {
   EXPECT_EQ(script.frames, 12345);
 }
 
-TEST(ScriptRecorder, AFileThatCannotBeCreatedOrWrittenOverIsRefused) {
+TEST(ScriptRecorder, AFileThatCannotBeCreatedIsRefused) {
   std::string problem;
   EXPECT_FALSE(script_recorder::Start("/nonexistent-folder/game.replay", {"test", 1000}, &problem));
   EXPECT_EQ(problem, "cannot create /nonexistent-folder/game.replay: No such file or directory");
   EXPECT_FALSE(script_recorder::Recording());
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  std::string pipePath = "/proc/self/fd/" + std::to_string(ends[1]);
-  EXPECT_FALSE(script_recorder::Start(pipePath, {"test", 1000}, &problem));
-  EXPECT_EQ(problem, "cannot write " + pipePath + ": Illegal seek");
-  EXPECT_FALSE(script_recorder::Recording());
-  close(ends[0]);
-  close(ends[1]);
 }
 
 // At its largest size the recording ends before the frame whose event did
@@ -239,7 +237,7 @@ std::string ShortGame() {
 TEST(ScriptRecorder, KilledAtAnyMomentTheFileRuns) {
   std::string path = TempPath("killed.replay"), problem, note;
   ASSERT_TRUE(script_recorder::Start(path, {"test", size_t{1} << 20, 0}, &problem));
-  std::vector<std::string> files;
+  std::vector<std::string> files{ReadFile(path)};
   ShortGameReports([&] { files.push_back(ReadFile(path)); });
   ASSERT_TRUE(script_recorder::Finish(&problem, &note));
   files.push_back(ReadFile(path));

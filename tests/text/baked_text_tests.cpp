@@ -80,6 +80,40 @@ TEST(BakedText, RefusesAMaskLargerThanTheData) {
   EXPECT_FALSE(baked::Parse(bytes.data(), bytes.size(), &read));
 }
 
+// Numbers no face has, which the font engine's sums over a text would
+// overflow with, are refused: each case spoils one field of the small bake.
+TEST(BakedText, RefusesMetricsAndGlyphsBeyondAnyFace) {
+  struct Case {
+    const char* name;
+    void (*spoil)(baked::Face&);
+  };
+  const Case cases[] = {
+      {"cell height 0", [](baked::Face& f) { f.metrics.cellHeight = 0; }},
+      {"negative cell height", [](baked::Face& f) { f.metrics.cellHeight = -12; }},
+      {"huge cell height", [](baked::Face& f) { f.metrics.cellHeight = 0x7FFFFFFF; }},
+      {"negative ascent", [](baked::Face& f) { f.metrics.ascent = -1; }},
+      {"ascent below the cell", [](baked::Face& f) { f.metrics.ascent = 13; }},
+      {"huge advance", [](baked::Face& f) { f.glyphs[U'A'].advance = 0x7FFFFFFF; }},
+      {"negative advance", [](baked::Face& f) { f.glyphs[U'A'].advance = -7; }},
+      {"huge left", [](baked::Face& f) { f.glyphs[U'A'].left = -0x7FFFFFFF; }},
+      {"huge top", [](baked::Face& f) { f.glyphs[U'A'].top = 0x7FFFFFFF; }},
+      {"wide empty mask", [](baked::Face& f) { f.glyphs[U' '] = fontengine::Glyph{0, 0, 0x7FFFFFFF, 0, 6, {}}; }},
+  };
+  for (const Case& c : cases) {
+    baked::Text text = SmallBake();
+    c.spoil(text.faces[0]);
+    std::vector<uint8_t> bytes = baked::Serialize(text);
+    baked::Text read;
+    EXPECT_FALSE(baked::Parse(bytes.data(), bytes.size(), &read)) << c.name;
+  }
+  baked::Text edges = SmallBake();
+  edges.faces[0].metrics = fontengine::FaceMetrics{"IPAGothic", 1, 1, false};
+  edges.faces[0].glyphs[U'A'].advance = 0;
+  std::vector<uint8_t> bytes = baked::Serialize(edges);
+  baked::Text read;
+  EXPECT_TRUE(baked::Parse(bytes.data(), bytes.size(), &read)) << "a one-pixel cell with its baseline at the bottom";
+}
+
 TEST(BakedText, ACharacterNotBakedIsAnEmptyGlyph) {
   baked::Text text = SmallBake();
   EXPECT_EQ(baked::GlyphOf(text.faces[0], U'A').width, 3);
