@@ -106,6 +106,8 @@ TEST_F(PlayerInput, EachCallIsTheMessageTheGameSeesAndTheRecordedEvent) {
     CreateMain();
     std::string path = ::testing::TempDir() + "zorbena-input-" + std::to_string(getpid()) + ".replay", problem, note;
     ASSERT_TRUE(script_recorder::Start(path, {"test", size_t{1} << 20}, &problem)) << problem;
+    // The game has started: a recording is kept from the dialog's choice on.
+    script_recorder::DisplayModePlaced(2);
     c.input();
     HandleQueue();
     ASSERT_TRUE(script_recorder::Finish(&problem, &note)) << problem;
