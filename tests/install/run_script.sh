@@ -24,7 +24,7 @@ version=$(tail -n 1 "$work/run.log")
 [[ $version == "zorbena "* ]] || fail "./run --version ended with \"$version\""
 echo "run script: ./run built and started $version"
 
-mapfile -t programs < <(grep -o '\./build/[A-Za-z0-9_-]*' README.md | sort -u)
+mapfile -t programs < <(grep -oE '\./build/[A-Za-z0-9_-]+' README.md | sort -u)
 [ ${#programs[@]} -gt 0 ] || fail "the README names no program in ./build/"
 for program in "${programs[@]}"; do
   [ -x "$program" ] || fail "the README runs $program, which ./run did not build"
