@@ -64,7 +64,7 @@ Parsed Parse(const std::vector<Option>& options, const std::vector<std::string>&
     const bool isLong = argument[1] == '-';
     const size_t equals = isLong ? argument.find('=') : std::string::npos;
     const std::string written = argument.substr(0, equals);
-    const Option* option = isLong                ? Named(options, written.substr(2))
+    const Option* option = isLong                 ? Named(options, written.substr(2))
                            : argument.size() == 2 ? ShortNamed(options, argument[1])
                                                   : nullptr;
     if (!option) {

@@ -20,8 +20,8 @@ namespace command_line {
 enum class Takes { kNothing, kFolder, kFile, kNumber };
 
 struct Option {
-  const char* name;       // the long name, without "--"
-  char shortName;         // a letter, or 0 for none
+  const char* name;  // the long name, without "--"
+  char shortName;    // a letter, or 0 for none
   Takes takes;
   const char* valueName;  // in the help: DIR, FILE, N
   const char* help;       // the help's line for it

@@ -12,6 +12,7 @@ namespace {
 
 using command_line::Takes;
 
+// clang-format off
 const std::vector<command_line::Option> kOptions = {
     {"data", 0, Takes::kFolder, "DIR", "Read from DIR."},
     {"zoom", 0, Takes::kNumber, "N", "Zoom N times."},
@@ -19,6 +20,7 @@ const std::vector<command_line::Option> kOptions = {
     {"help", 'h', Takes::kNothing, "", "Help."},
     {"version", 0, Takes::kNothing, "", "Version."},
 };
+// clang-format on
 
 struct LineCase {
   const char* name;
