@@ -73,7 +73,8 @@ readonly rate=44100
 start_server() {
   local priority=(--realtime=no --high-priority=no)
   [ "$(id -u)" -ne 0 ] || priority=(--realtime=yes --high-priority=yes)
-  mkdir -p -m 700 "$runtime/pulse"
+  # A restarted server finds the folder of the one before.
+  [ -d "$runtime/pulse" ] || mkdir -m 700 "$runtime/pulse"
   cat >"$work/server.pa" <<EOF
 load-module module-native-protocol-unix socket=$runtime/pulse/native auth-anonymous=1
 load-module module-null-sink sink_name=$sink rate=$rate channels=2 format=s16le
@@ -269,8 +270,10 @@ scenario_server_restart() {
   step "the game plays into the new server, and its sounds are heard"
   xdotool key Escape
   expect_exit
-  [ "$(grep -Ec "$lost_line" "$work/game.err")" -eq 1 ] && [ "$(grep -Ec "$back_line" "$work/game.err")" -eq 1 ] &&
-    [ "$(wc -l <"$work/game.err")" -eq 2 ] || fail "standard error: $(cat "$work/game.err")"
+  if [ "$(grep -Ec "$lost_line" "$work/game.err")" -ne 1 ] || [ "$(grep -Ec "$back_line" "$work/game.err")" -ne 1 ] ||
+    [ "$(wc -l <"$work/game.err")" -ne 2 ]; then
+    fail "standard error: $(cat "$work/game.err")"
+  fi
 }
 
 # Set-ups with no sound anywhere: NAME and the environment of the game.
