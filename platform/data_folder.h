@@ -9,10 +9,10 @@
 //   4. share/zorbena of the executable's install prefix;
 //   5. zorbena/ in XDG_DATA_HOME (default ~/.local/share), then in each
 //      folder of XDG_DATA_DIRS (default /usr/local/share:/usr/share).
-// A named folder (1, 2) is taken as it is, whatever files it holds, so that
-// missing files fail as missing assets do; 3 to 5 count only where they
-// hold a res/ folder. A --data folder that cannot be read is an error; a
-// ZORBENA_DATA that names no readable folder is passed over with a note.
+// Every place counts only where it holds a readable res/ folder; which of
+// the game's files res/ holds is not looked at, so that missing files fail
+// as missing assets do. A --data folder that cannot be read or holds no res/
+// is an error; such a ZORBENA_DATA is passed over with a note.
 // With no folder found, names stay relative to the working directory.
 #pragma once
 
@@ -33,7 +33,7 @@ struct Places {
 };
 
 struct SearchResult {
-  bool optionUnreadable = false;   // --data names no readable folder
+  bool optionRefused = false;      // --data names no readable folder with res/
   std::string folder;              // empty when none was found
   std::vector<std::string> notes;  // lines for standard error
 };
@@ -63,7 +63,7 @@ int OpenDataFile(const char* name);
 
 // The search for an entry point: writes the notes to standard error as
 // "PROGRAM: note" and uses the folder found. False when --data names no
-// readable folder; the program then ends with exit code 2.
+// readable folder with res/; the program then ends with exit code 2.
 bool Locate(const char* program, std::optional<std::string> option);
 
 }  // namespace datafolder

@@ -3,7 +3,6 @@
 // standard output. Exit status 2 for a wrong command line, an unreadable
 // data folder or a script that cannot be run; 1 when the trace or a picture
 // cannot be written.
-#include <getopt.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +10,9 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/main/command_line.h"
 #include "platform/data_folder.h"
 #include "platform/recorder.h"
 #include "replay/driver.h"
@@ -19,21 +20,29 @@
 
 namespace {
 
-const char kHelp[] =
-    "Usage: zorbena-replay [--state] [--png DIR] [--pictures FILE] [--data DIR] SCRIPT\n"
-    "       zorbena-replay --help | --version\n"
-    "Runs Zorbena headless from a replay script (- for standard input) and writes\n"
-    "the frame trace to standard output.\n"
-    "\n"
-    "  --state      Write the state of the game after each frame into the trace.\n"
-    "  --png DIR    Write every presented frame to DIR as a PNG file.\n"
-    "  --pictures FILE\n"
-    "               Write a hash of every presented frame's picture to FILE.\n"
-    "  --data DIR   Read the game's data (res/) from DIR.\n"
-    "  --help       Show the options and exit.\n"
-    "  --version    Show the version and exit.\n"
-    "\n"
-    "The data is found as zorbena finds it; see zorbena(6).\n";
+using command_line::Takes;
+
+const char kProgram[] = "zorbena-replay";
+
+const std::vector<command_line::Option> kOptions = {
+    {"state", 0, Takes::kNothing, "", "Write the state of the game after each frame into the trace."},
+    {"png", 0, Takes::kFolder, "DIR", "Write every presented frame to DIR as a PNG file."},
+    {"pictures", 0, Takes::kFile, "FILE", "Write a hash of every presented frame's picture to FILE."},
+    {"data", 0, Takes::kFolder, "DIR", "Read the game's data (res/) from DIR."},
+    {"help", 'h', Takes::kNothing, "", "Show the options and exit."},
+    {"version", 0, Takes::kNothing, "", "Show the version and exit."},
+};
+
+std::string Help() {
+  return "Usage: zorbena-replay [--state] [--png DIR] [--pictures FILE] [--data DIR] SCRIPT\n"
+         "       zorbena-replay -h | --help | --version\n"
+         "Runs Zorbena headless from a replay script (- for standard input) and writes\n"
+         "the frame trace to standard output.\n"
+         "\n" +
+         command_line::OptionLines(kOptions) +
+         "\n"
+         "The data is found as zorbena finds it; see zorbena(6).\n";
+}
 
 int Refuse(const std::string& message) {
   std::fflush(stdout);
@@ -41,7 +50,7 @@ int Refuse(const std::string& message) {
   return 2;
 }
 
-int Usage(const std::string& problem) { return Refuse(problem + " (see zorbena-replay --help)"); }
+int Usage(const std::string& problem) { return command_line::Refuse(kProgram, problem); }
 
 int CannotWrite(const std::string& message) {
   std::fprintf(stderr, "zorbena-replay: %s\n", message.c_str());
@@ -86,52 +95,27 @@ bool WriteWhole(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  enum { kState = 1, kPng, kPictures, kData, kHelpOption, kVersion };
-  const option options[] = {{"state", no_argument, nullptr, kState},
-                            {"png", required_argument, nullptr, kPng},
-                            {"pictures", required_argument, nullptr, kPictures},
-                            {"data", required_argument, nullptr, kData},
-                            {"help", no_argument, nullptr, kHelpOption},
-                            {"version", no_argument, nullptr, kVersion},
-                            {nullptr, 0, nullptr, 0}};
+  const command_line::Parsed line = command_line::Parse(kOptions, {argv + 1, argv + argc});
   replay::RunOptions runOptions;
   std::optional<std::string> dataFolder, picturesPath;
-  // Options end at the first other argument ("+", so "-" is the script); a
-  // missing folder is told apart from an unknown option (":").
-  opterr = 0;
-  for (;;) {
-    const int index = optind;
-    const int choice = getopt_long(argc, argv, "+:", options, nullptr);
-    if (choice == -1) break;
-    switch (choice) {
-      case kState:
-        runOptions.frameEnded = replay::DumpState;
-        break;
-      case kPng:
-        runOptions.pngDirectory = optarg;
-        break;
-      case kPictures:
-        picturesPath = optarg;
-        runOptions.hashPictures = true;
-        break;
-      case kData:
-        dataFolder = optarg;
-        break;
-      case kHelpOption:
-        std::fputs(kHelp, stdout);
-        return 0;
-      case kVersion:
-        std::printf("zorbena-replay %s\n", ZORBENA_VERSION);
-        return 0;
-      case ':':
-        return Usage(std::string(argv[index]) + (optopt == kPictures ? " needs a file" : " needs a folder"));
-      default:
-        return Usage("unknown option " + std::string(argv[index]));
+  for (const command_line::Given& given : line.given) {
+    const std::string name = given.option->name;
+    if (name == "help") return command_line::WriteAll(stdout, kProgram, "the help", Help());
+    if (name == "version") {
+      return command_line::WriteAll(stdout, kProgram, "the version", "zorbena-replay " ZORBENA_VERSION "\n");
     }
+    if (name == "state") runOptions.frameEnded = replay::DumpState;
+    if (name == "png") runOptions.pngDirectory = given.value;
+    if (name == "pictures") {
+      picturesPath = given.value;
+      runOptions.hashPictures = true;
+    }
+    if (name == "data") dataFolder = given.value;
   }
-  if (optind >= argc) return Usage("no script given");
-  if (optind + 1 < argc) return Usage("unexpected argument " + std::string(argv[optind + 1]));
-  const char* scriptPath = argv[optind];
+  if (!line.fault.empty()) return Usage(line.fault);
+  if (line.operands.empty()) return Usage("no script given");
+  if (line.operands.size() > 1) return Usage("unexpected argument " + line.operands[1]);
+  const std::string& scriptPath = line.operands.front();
   if (!datafolder::Locate("zorbena-replay", dataFolder)) return 2;
 
   std::string text, problem;

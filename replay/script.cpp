@@ -1,5 +1,6 @@
 #include "replay/script.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -34,6 +35,24 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
+// A word of the script in quotes for a message: bytes other than printable
+// ASCII are written as \xNN, so that a message neither sends a terminal its
+// control codes nor ends early at a NUL.
+std::string Quoted(std::string_view word) {
+  std::string quoted = "'";
+  for (char c : word) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      quoted += c;
+    } else {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      quoted += escape;
+    }
+  }
+  return quoted + "'";
+}
+
 // A decimal integer within [low, high]; digits only, a leading '-' where
 // negative values are allowed.
 bool ReadNumber(std::string_view word, long long low, long long high, long long* value) {
@@ -62,7 +81,7 @@ class Reader {
     std::string_view first = words[0];
     if (first == "seed" || first == "mode" || first == "frames") return Header(words);
     if (!first.empty() && first[0] >= '0' && first[0] <= '9') return EventLine(words);
-    return Fail("unknown word '" + std::string(first) + "'");
+    return Fail("unknown word " + Quoted(first));
   }
 
   bool Finish(int lastLine) {
@@ -85,7 +104,7 @@ class Reader {
     if (words.size() != 2) return Fail(name + " takes one value");
     long long value = 0;
     if (name == "seed") {
-      if (!ReadNumber(words[1], 0, 0xFFFFFFFFll, &value)) return Fail("bad number '" + std::string(words[1]) + "'");
+      if (!ReadNumber(words[1], 0, 0xFFFFFFFFll, &value)) return Fail("bad number " + Quoted(words[1]));
       script_->seed = static_cast<uint32_t>(value);
     } else if (name == "mode") {
       if (words[1] == "exit") {
@@ -93,11 +112,11 @@ class Reader {
       } else if (ReadNumber(words[1], 0, 2, &value)) {
         script_->mode = static_cast<int>(value);
       } else {
-        return Fail("bad mode '" + std::string(words[1]) + "' (0, 1, 2 or exit)");
+        return Fail("bad mode " + Quoted(words[1]) + " (0, 1, 2 or exit)");
       }
     } else {
       if (!ReadNumber(words[1], 0, std::numeric_limits<int32_t>::max(), &value)) {
-        return Fail("bad number '" + std::string(words[1]) + "'");
+        return Fail("bad number " + Quoted(words[1]));
       }
       script_->frames = static_cast<int32_t>(value);
     }
@@ -108,7 +127,7 @@ class Reader {
   bool EventLine(const std::vector<std::string_view>& words) {
     long long frame = 0;
     if (!ReadNumber(words[0], 0, std::numeric_limits<int32_t>::max(), &frame)) {
-      return Fail("bad number '" + std::string(words[0]) + "'");
+      return Fail("bad number " + Quoted(words[0]));
     }
     if (frame < lastFrame_) {
       return Fail("event for frame " + std::to_string(frame) + " after frame " + std::to_string(lastFrame_));
@@ -118,7 +137,7 @@ class Reader {
     for (const EventWord& candidate : kEventWords) {
       if (words[1] == candidate.word) word = &candidate;
     }
-    if (!word) return Fail("unknown word '" + std::string(words[1]) + "'");
+    if (!word) return Fail("unknown word " + Quoted(words[1]));
     Event event{static_cast<int32_t>(frame), word->kind, nullptr, 0, 0, line_};
     size_t wanted = 2;
     switch (word->kind) {
@@ -127,8 +146,8 @@ class Reader {
         if (words.size() < 4) return Fail("move takes X and Y");
         long long x = 0, y = 0;
         constexpr long long low = std::numeric_limits<int32_t>::min(), high = std::numeric_limits<int32_t>::max();
-        if (!ReadNumber(words[2], low, high, &x)) return Fail("bad number '" + std::string(words[2]) + "'");
-        if (!ReadNumber(words[3], low, high, &y)) return Fail("bad number '" + std::string(words[3]) + "'");
+        if (!ReadNumber(words[2], low, high, &x)) return Fail("bad number " + Quoted(words[2]));
+        if (!ReadNumber(words[3], low, high, &y)) return Fail("bad number " + Quoted(words[3]));
         event.x = static_cast<int32_t>(x);
         event.y = static_cast<int32_t>(y);
         break;
@@ -137,9 +156,9 @@ class Reader {
       case EventKind::KeyUp:
       case EventKind::KeyRepeat: {
         wanted = 3;
-        if (words.size() < 3) return Fail(std::string(words[1]) + " takes a key");
+        if (words.size() < 3) return Fail(std::string(word->word) + " takes a key");
         event.key = FindScriptKey(words[2]);
-        if (!event.key) return Fail("unknown key '" + std::string(words[2]) + "'");
+        if (!event.key) return Fail("unknown key " + Quoted(words[2]));
         char& held = held_[event.key - script_keys::All().data()];
         if (word->kind == EventKind::KeyRepeat && !held) {
           return Fail("keyrepeat of " + std::string(words[2]) + ", which is not held");
@@ -151,7 +170,7 @@ class Reader {
       default:
         break;
     }
-    if (words.size() > wanted) return Fail("unexpected '" + std::string(words[wanted]) + "'");
+    if (words.size() > wanted) return Fail("unexpected " + Quoted(words[wanted]));
     lastFrame_ = static_cast<int32_t>(frame);
     script_->events.push_back(event);
     return true;

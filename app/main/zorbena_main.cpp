@@ -2,14 +2,14 @@
 // SDL backend and runs the game's entry point, recording the game or playing
 // a recording when asked. The game's own command line is empty: every
 // argument is for the program.
-#include <getopt.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
+#include "app/main/command_line.h"
 #include "platform/data_folder.h"
 #include "platform/sdl/desktop_zoom.h"
 #include "platform/sdl/sdl_start.h"
@@ -21,31 +21,38 @@
 
 namespace {
 
-const char kHelp[] =
-    "Usage: zorbena [--data DIR] [--zoom N] [--record FILE | --play FILE]\n"
-    "       zorbena --help | --version\n"
-    "A small brick-throwing arcade game; it starts with the screen-mode dialog.\n"
-    "\n"
-    "  --data DIR     Read the game's data (res/) from DIR.\n"
-    "  --zoom N       Show each pixel of the windows N times as large (1 to 8).\n"
-    "  --record FILE  Record the game into FILE, a replay script for zorbena-replay.\n"
-    "  --play FILE    Show the recording FILE in a window; Esc ends it.\n"
-    "  --help         Show the options and exit.\n"
-    "  --version      Show the version and exit.\n"
-    "\n"
-    "Without --data the data is read from $ZORBENA_DATA, else from the first that\n"
-    "holds res/ of: the executable's folder, share/zorbena of its install prefix,\n"
-    "zorbena/ in $XDG_DATA_HOME and in $XDG_DATA_DIRS. See zorbena(6).\n"
-    "Without --zoom the windows take the desktop's scale: on X11 $GDK_SCALE, else\n"
-    "Xft.dpi of the X resources (96 dpi a step).\n"
-    "\n"
-    "A recording is written as the game goes, about once a second; one can be\n"
-    "replayed exactly with zorbena-replay FILE or shown with zorbena --play FILE.\n";
+using command_line::Takes;
 
-int Refuse(const std::string& message) {
-  std::fprintf(stderr, "zorbena: %s (see zorbena --help)\n", message.c_str());
-  return 2;
+const char kProgram[] = "zorbena";
+
+const std::vector<command_line::Option> kOptions = {
+    {"data", 0, Takes::kFolder, "DIR", "Read the game's data (res/) from DIR."},
+    {"zoom", 0, Takes::kNumber, "N", "Show each pixel of the windows N times as large (1 to 8)."},
+    {"record", 0, Takes::kFile, "FILE", "Record the game into FILE, a replay script for zorbena-replay."},
+    {"play", 0, Takes::kFile, "FILE", "Show the recording FILE in a window; Esc ends it."},
+    {"help", 'h', Takes::kNothing, "", "Show the options and exit."},
+    {"version", 0, Takes::kNothing, "", "Show the version and exit."},
+};
+
+std::string Help() {
+  return "Usage: zorbena [--data DIR] [--zoom N] [--record FILE | --play FILE]\n"
+         "       zorbena -h | --help | --version\n"
+         "A small brick-throwing arcade game; it starts with the screen-mode dialog.\n"
+         "\n" +
+         command_line::OptionLines(kOptions) +
+         "\n"
+         "Without --data the data is read from $ZORBENA_DATA, else from the first that\n"
+         "holds res/ of: the executable's folder, share/zorbena of its install prefix,\n"
+         "zorbena/ in $XDG_DATA_HOME and in $XDG_DATA_DIRS. See zorbena(6).\n"
+         "Without --zoom the windows take the desktop's scale: on X11 $GDK_SCALE, else\n"
+         "Xft.dpi of the X resources (96 dpi a step).\n"
+         "\n"
+         "A recording is written as the game goes, about once a second, into a file\n"
+         "(not standard output); one can be replayed exactly with zorbena-replay FILE\n"
+         "or shown with zorbena --play FILE (- reads it from standard input).\n";
 }
+
+int Refuse(const std::string& message) { return command_line::Refuse(kProgram, message); }
 
 // A zoom as given: a whole number from 1 to kLargestZoom, nothing else.
 bool ParseZoom(const char* text, int* zoom) {
@@ -91,53 +98,27 @@ int PlayTheGame() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  enum { kData = 1, kZoom, kRecord, kPlay, kHelpOption, kVersion };
-  const option options[] = {{"data", required_argument, nullptr, kData},
-                            {"zoom", required_argument, nullptr, kZoom},
-                            {"record", required_argument, nullptr, kRecord},
-                            {"play", required_argument, nullptr, kPlay},
-                            {"help", no_argument, nullptr, kHelpOption},
-                            {"version", no_argument, nullptr, kVersion},
-                            {nullptr, 0, nullptr, 0}};
+  const command_line::Parsed line = command_line::Parse(kOptions, {argv + 1, argv + argc});
   std::optional<std::string> dataFolder, recordingPath, playPath;
   int zoom = 0;  // the desktop's
-  // Options end at the first other argument ("+"); a missing folder is told
-  // apart from an unknown option (":").
-  opterr = 0;
-  for (;;) {
-    const int index = optind;
-    const int choice = getopt_long(argc, argv, "+:", options, nullptr);
-    if (choice == -1) break;
-    switch (choice) {
-      case kData:
-        dataFolder = optarg;
-        break;
-      case kZoom:
-        if (!ParseZoom(optarg, &zoom)) {
-          return Refuse("--zoom needs a whole number from 1 to " + std::to_string(kLargestZoom) + ", not " + optarg);
-        }
-        break;
-      case kRecord:
-        recordingPath = optarg;
-        break;
-      case kPlay:
-        playPath = optarg;
-        break;
-      case kHelpOption:
-        std::fputs(kHelp, stdout);
-        return 0;
-      case kVersion:
-        std::printf("zorbena %s\n", ZORBENA_VERSION);
-        return 0;
-      case ':':
-        return Refuse(std::string(argv[index]) + (optopt == kData   ? " needs a folder"
-                                                  : optopt == kZoom ? " needs a number"
-                                                                    : " needs a file"));
-      default:
-        return Refuse("unknown option " + std::string(argv[index]));
+  for (const command_line::Given& given : line.given) {
+    const std::string name = given.option->name;
+    if (name == "help") return command_line::WriteAll(stdout, kProgram, "the help", Help());
+    if (name == "version") {
+      return command_line::WriteAll(stdout, kProgram, "the version", "zorbena " ZORBENA_VERSION "\n");
+    }
+    if (name == "data") dataFolder = given.value;
+    if (name == "record") recordingPath = given.value;
+    if (name == "play") playPath = given.value;
+    if (name == "zoom" && !ParseZoom(given.value.c_str(), &zoom)) {
+      return Refuse("--zoom needs a whole number from 1 to " + std::to_string(kLargestZoom) + ", not " + given.value);
     }
   }
-  if (optind < argc) return Refuse("unexpected argument " + std::string(argv[optind]));
+  if (!line.fault.empty()) return Refuse(line.fault);
+  if (!line.operands.empty()) return Refuse("unexpected argument " + line.operands.front());
+  // A recording is renamed into place, locked and cut back to its last whole
+  // line, none of which standard output (a pipe, a terminal) can take.
+  if (recordingPath == "-") return Refuse("--record needs a file, not standard output (./- names a file called -)");
   if (recordingPath && playPath) return Refuse("--record and --play cannot go together");
   if (!datafolder::Locate("zorbena", dataFolder)) return 2;
   // A recording that cannot be played is refused before any window opens.

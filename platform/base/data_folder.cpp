@@ -35,11 +35,14 @@ std::string Unreadable(const std::string& folder) {
   return "";
 }
 
-bool HoldsData(const std::string& folder) { return Unreadable(folder).empty() && Unreadable(folder + "/res").empty(); }
-
 std::string Join(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
+
+// Why the res/ folder inside `folder` cannot be read; empty when it can.
+std::string UnreadableRes(const std::string& folder) { return Unreadable(Join(folder, "res")); }
+
+bool HoldsData(const std::string& folder) { return Unreadable(folder).empty() && UnreadableRes(folder).empty(); }
 
 // The folders the XDG base directory rules give for data, in order; a
 // relative entry is invalid there and passed over.
@@ -94,21 +97,29 @@ SearchResult Search(const Places& places) {
   if (places.option) {
     std::string why = Unreadable(*places.option);
     if (!why.empty()) {
-      result.optionUnreadable = true;
+      result.optionRefused = true;
       result.notes.push_back("cannot read the data folder " + *places.option + ": " + why);
+    } else if (!(why = UnreadableRes(*places.option)).empty()) {
+      result.optionRefused = true;
+      result.notes.push_back("the data folder " + *places.option + " holds no readable res/ folder (" + why + ")");
     } else {
       result.folder = *places.option;
     }
     return result;
   }
   if (places.zorbenaData && !places.zorbenaData->empty()) {
-    std::string why = Unreadable(*places.zorbenaData);
-    if (why.empty()) {
-      result.folder = *places.zorbenaData;
+    const std::string& folder = *places.zorbenaData;
+    std::string why = Unreadable(folder);
+    if (!why.empty()) {
+      result.notes.push_back("ZORBENA_DATA=" + folder + " cannot be read (" + why +
+                             "); looking for the data elsewhere");
+    } else if (!(why = UnreadableRes(folder)).empty()) {
+      result.notes.push_back("ZORBENA_DATA=" + folder + " holds no readable res/ folder (" + why +
+                             "); looking for the data elsewhere");
+    } else {
+      result.folder = folder;
       return result;
     }
-    result.notes.push_back("ZORBENA_DATA=" + *places.zorbenaData + " cannot be read (" + why +
-                           "); looking for the data elsewhere");
   }
   std::vector<std::string> candidates;
   if (!places.executableFolder.empty()) {
@@ -153,7 +164,7 @@ int OpenDataFile(const char* name) {
 bool Locate(const char* program, std::optional<std::string> option) {
   SearchResult found = Search(PlacesOfProcess(std::move(option)));
   for (const std::string& note : found.notes) std::fprintf(stderr, "%s: %s\n", program, note.c_str());
-  if (found.optionUnreadable) return false;
+  if (found.optionRefused) return false;
   UseFolder(found.folder);
   return true;
 }

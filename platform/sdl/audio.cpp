@@ -5,10 +5,12 @@
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -56,16 +58,29 @@ namespace audio_device {
 namespace {
 
 struct ChannelSound {
+  std::vector<Uint8> source;  // as the buffer holds it, for a device of another format
+  WAVEFORMATEX format{};
   std::vector<Uint8> converted;  // in the device's format
-  uint32_t sourceFrameBytes = 1;
-  uint32_t sourceRate = 1;
-  Mix_Chunk chunk{};  // points into `converted`; the mixer never frees it
+  Mix_Chunk chunk{};             // points into `converted`; the mixer never frees it
 };
 
+// A lost device (its sound server stopped, its card gone) is closed and
+// opened again at most this often, until it opens: a failed attempt takes
+// well under a millisecond, so the frames go on.
+constexpr Uint64 kReopenIntervalMs = 1000;
+
 int openCount = 0;
+// The mixer and SDL's sound are open; not between a loss and the reopening.
+bool mixerOpen = false;
 int deviceRate = 0;
 Uint16 deviceFormat = 0;
 int deviceChannels = 0;
+// The driver SDL chose at the start: a reopening keeps to it, so that the
+// game does not take the card from under a sound server that is restarting.
+std::string driverName;
+// Set by SDL's sound thread, which reports the loss.
+std::atomic<bool> deviceLost{false};
+Uint64 lastReopenMs = 0;
 // A deque: growing it keeps every chunk where the mixer last saw it.
 std::deque<ChannelSound> sounds;
 
@@ -74,7 +89,7 @@ uint32_t DeviceFrameBytes() { return static_cast<uint32_t>(SDL_AUDIO_BITSIZE(dev
 ChannelSound& SoundOf(int channel) {
   if (sounds.size() <= static_cast<size_t>(channel)) {
     sounds.resize(static_cast<size_t>(channel) + 1);
-    Mix_AllocateChannels(channel + 1);
+    if (mixerOpen) Mix_AllocateChannels(channel + 1);
   }
   return sounds[static_cast<size_t>(channel)];
 }
@@ -87,57 +102,52 @@ bool NoSound() {
   return false;
 }
 
-}  // namespace
+// Runs on the thread that reports the loss (SDL's sound thread), so the
+// player hears of it at once, whether or not the game is playing a sound.
+int WatchForLoss(void*, SDL_Event* event) {
+  if (event->type != SDL_AUDIODEVICEREMOVED || event->adevice.iscapture != 0 || deviceLost.exchange(true)) return 0;
+  std::fprintf(stderr, "zorbena: the sound device is lost (%s); the sound comes back when it opens again\n",
+               driverName.c_str());
+  return 0;
+}
 
-bool Open() {
-  if (openCount > 0) {
-    ++openCount;
-    return true;
-  }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return NoSound();
+// SDL's sound and the mixer; false with SDL's error when either fails.
+bool OpenMixer() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   const char* driver = SDL_GetCurrentAudioDriver();
   bool pulseAudio = driver && SDL_strcmp(driver, "pulseaudio") == 0;
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, pulseAudio ? kPulseAudioBlockFrames : kBlockFrames) != 0) {
-    NoSound();
+    const std::string error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_SetError("%s", error.c_str());
     return false;
   }
   Mix_QuerySpec(&deviceRate, &deviceFormat, &deviceChannels);
-  Mix_AllocateChannels(0);
-  openCount = 1;
+  mixerOpen = true;
   return true;
 }
 
-void Close() {
-  if (openCount == 0 || --openCount > 0) return;
+void CloseMixer() {
   Mix_HaltChannel(-1);
-  sounds.clear();
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  mixerOpen = false;
 }
 
-void SetSound(int channel, const uint8_t* samples, uint32_t bytes, const WAVEFORMATEX& format) {
-  if (openCount == 0) return;
-  ChannelSound& sound = SoundOf(channel);
-  Mix_HaltChannel(channel);
+// The channel's sound in the device's format; none where SDL cannot convert it.
+void Convert(ChannelSound& sound) {
   sound.converted.clear();
   sound.chunk = Mix_Chunk{};
-  sound.sourceFrameBytes = format.nBlockAlign;
-  sound.sourceRate = format.nSamplesPerSec;
-
+  const WAVEFORMATEX& format = sound.format;
   SDL_AudioCVT cvt;
   SDL_AudioFormat sourceFormat = format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-  if (SDL_BuildAudioCVT(&cvt, sourceFormat, static_cast<Uint8>(format.nChannels),
-                        static_cast<int>(format.nSamplesPerSec), deviceFormat, static_cast<Uint8>(deviceChannels),
-                        deviceRate) < 0)
+  if (sound.source.empty() || SDL_BuildAudioCVT(&cvt, sourceFormat, static_cast<Uint8>(format.nChannels),
+                                                static_cast<int>(format.nSamplesPerSec), deviceFormat,
+                                                static_cast<Uint8>(deviceChannels), deviceRate) < 0)
     return;
-  // Only whole sample frames are converted: a trailing partial frame is not
-  // a sound.
-  uint32_t wholeBytes = bytes - bytes % format.nBlockAlign;
-  if (wholeBytes == 0) return;
-  cvt.len = static_cast<int>(wholeBytes);
-  sound.converted.resize(static_cast<size_t>(wholeBytes) * static_cast<size_t>(cvt.len_mult));
-  std::memcpy(sound.converted.data(), samples, wholeBytes);
+  cvt.len = static_cast<int>(sound.source.size());
+  sound.converted.resize(sound.source.size() * static_cast<size_t>(cvt.len_mult));
+  std::memcpy(sound.converted.data(), sound.source.data(), sound.source.size());
   cvt.buf = sound.converted.data();
   if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
     sound.converted.clear();
@@ -146,12 +156,76 @@ void SetSound(int channel, const uint8_t* samples, uint32_t bytes, const WAVEFOR
   sound.converted.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
 }
 
-void Play(int channel, uint32_t offset, bool looping) {
+// Whether the output can play now. After a loss the dead device is closed
+// at the next sound and opened again then and at the sounds after, once an
+// interval, on the driver of the start; the sounds are converted again
+// where the new device's format differs. What was playing when the device
+// went is not resumed. The player is told when the sound is back.
+bool Playable() {
+  if (!deviceLost) return mixerOpen;
+  const Uint64 now = SDL_GetTicks64();
+  if (mixerOpen) {
+    CloseMixer();
+  } else if (now - lastReopenMs < kReopenIntervalMs) {
+    return false;
+  }
+  lastReopenMs = now;
+  const int oldRate = deviceRate, oldChannels = deviceChannels;
+  const Uint16 oldFormat = deviceFormat;
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driverName.c_str(), SDL_HINT_OVERRIDE);
+  if (!OpenMixer()) return false;
+  deviceLost = false;
+  Mix_AllocateChannels(static_cast<int>(sounds.size()));
+  if (deviceRate != oldRate || deviceChannels != oldChannels || deviceFormat != oldFormat) {
+    for (ChannelSound& sound : sounds) Convert(sound);
+  }
+  std::fprintf(stderr, "zorbena: the sound device is back\n");
+  return true;
+}
+
+}  // namespace
+
+bool Open() {
+  if (openCount > 0) {
+    ++openCount;
+    return true;
+  }
+  if (!OpenMixer()) return NoSound();
+  const char* driver = SDL_GetCurrentAudioDriver();
+  driverName = driver ? driver : "";
+  deviceLost = false;
+  SDL_AddEventWatch(WatchForLoss, nullptr);
+  Mix_AllocateChannels(0);
+  openCount = 1;
+  return true;
+}
+
+void Close() {
+  if (openCount == 0 || --openCount > 0) return;
+  SDL_DelEventWatch(WatchForLoss, nullptr);
+  if (mixerOpen) CloseMixer();
+  sounds.clear();
+}
+
+void SetSound(int channel, const uint8_t* samples, uint32_t bytes, const WAVEFORMATEX& format) {
   if (openCount == 0) return;
+  const bool playable = Playable();
   ChannelSound& sound = SoundOf(channel);
+  if (playable) Mix_HaltChannel(channel);
+  // Only whole sample frames are kept: a trailing partial frame is not a
+  // sound.
+  sound.source.assign(samples, samples + (bytes - bytes % format.nBlockAlign));
+  sound.format = format;
+  Convert(sound);
+}
+
+void Play(int channel, uint32_t offset, bool looping) {
+  if (openCount == 0 || !Playable()) return;
+  ChannelSound& sound = SoundOf(channel);
+  if (sound.converted.empty()) return;
   // The start frame, scaled from the buffer's rate to the device's.
-  uint64_t frame = offset / sound.sourceFrameBytes;
-  uint64_t deviceByte = frame * static_cast<uint64_t>(deviceRate) / sound.sourceRate * DeviceFrameBytes();
+  uint64_t frame = offset / sound.format.nBlockAlign;
+  uint64_t deviceByte = frame * static_cast<uint64_t>(deviceRate) / sound.format.nSamplesPerSec * DeviceFrameBytes();
   if (deviceByte >= sound.converted.size()) return;
   Mix_HaltChannel(channel);
   sound.chunk.allocated = 0;
@@ -163,7 +237,7 @@ void Play(int channel, uint32_t offset, bool looping) {
 
 void Clear(int channel) {
   if (openCount == 0 || sounds.size() <= static_cast<size_t>(channel)) return;
-  Mix_HaltChannel(channel);
+  if (mixerOpen) Mix_HaltChannel(channel);
   sounds[static_cast<size_t>(channel)] = ChannelSound{};
 }
 

@@ -28,6 +28,8 @@
 #include <SDL.h>
 #include <time.h>
 
+#include <cstdio>
+
 #include "platform/backend.h"
 #include "platform/base/device_loss.h"
 #include "platform/sdl/sdl_full_screen_key.h"
@@ -96,14 +98,22 @@ bool DisplayRunsAt60Hz(SDL_Window* window) {
   return mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
 }
 
+// Full screen through SDL, where the window is not an X11 one. A change SDL
+// refuses leaves the window as it was (SDL keeps its old flags), where the
+// picture is letterboxed to the window all the same, so the game goes on;
+// the player is told why the window did not change.
+void SetFullScreenBySdl(SDL_Window* window, bool fullScreen) {
+  if (SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) return;
+  std::fprintf(stderr, "zorbena: the window cannot %s full screen: %s\n", fullScreen ? "enter" : "leave",
+               SDL_GetError());
+}
+
 void ApplyFullScreen(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
   bool fullScreen = !params.Windowed;
   if (fullScreen == presenter->fullScreen) return;
   presenter->fullScreen = fullScreen;
   if (fullScreen) SdlNoteFullScreenEntered(presenter->window);
-  if (!X11SetFullScreen(presenter->window, fullScreen)) {
-    SDL_SetWindowFullscreen(presenter->window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  }
+  if (!X11SetFullScreen(presenter->window, fullScreen)) SetFullScreenBySdl(presenter->window, fullScreen);
   if (!fullScreen) SdlPlaceAsRecorded(presenter->window);
 }
 
@@ -309,7 +319,7 @@ void Close(Presenter* presenter) {
   if (shown == presenter) shown = nullptr;
   if (presenter->fullScreen) {
     presenter->fullScreen = false;
-    if (!X11SetFullScreen(presenter->window, false)) SDL_SetWindowFullscreen(presenter->window, 0);
+    if (!X11SetFullScreen(presenter->window, false)) SetFullScreenBySdl(presenter->window, false);
   }
   delete presenter;
 }

@@ -28,20 +28,24 @@ struct SearchCase {
   const char* xdgDataDirs;
   const char* home;
   const char* expectedFolder;  // "" for none
-  bool optionUnreadable;
+  bool optionRefused;
   const char* expectedNote;  // a part of the only note, null for none
 };
 
 // clang-format off
 const SearchCase kSearchCases[] = {
-    {"OptionIsTakenAsItIsWithoutRes", {"@/bin"}, {"@/given"}, "@/given", "@/bin", "@/bin", nullptr, nullptr,
+    {"OptionWithResIsTaken", {"@/given", "@/bin"}, {}, "@/given", "@/bin", "@/bin", nullptr, nullptr,
      nullptr, "@/given", false, nullptr},
+    {"OptionWithoutResIsAnError", {"@/bin"}, {"@/given"}, "@/given", "@/bin", "@/bin", nullptr, nullptr,
+     nullptr, "", true, "the data folder @/given holds no readable res/ folder (No such file or directory)"},
     {"OptionThatDoesNotExistIsAnError", {"@/bin"}, {}, "@/missing", nullptr, "@/bin", nullptr, nullptr, nullptr,
      "", true, "cannot read the data folder @/missing: No such file or directory"},
     {"OptionNamingAFileIsAnError", {"@/bin"}, {}, "@/bin/res/image.bmp", nullptr, "@/bin", nullptr, nullptr,
      nullptr, "", true, "cannot read the data folder @/bin/res/image.bmp: not a folder"},
-    {"EnvironmentIsTakenAsItIsWithoutRes", {"@/bin"}, {"@/env"}, nullptr, "@/env", "@/bin", nullptr, nullptr,
+    {"EnvironmentWithResIsTaken", {"@/env", "@/bin"}, {}, nullptr, "@/env", "@/bin", nullptr, nullptr,
      nullptr, "@/env", false, nullptr},
+    {"EnvironmentWithoutResFallsThrough", {"@/bin"}, {"@/env"}, nullptr, "@/env", "@/bin", nullptr, nullptr,
+     nullptr, "@/bin", false, "ZORBENA_DATA=@/env holds no readable res/ folder (No such file or directory)"},
     {"EnvironmentPointingNowhereFallsThrough", {"@/bin"}, {}, nullptr, "@/nowhere", "@/bin", nullptr, nullptr,
      nullptr, "@/bin", false, "ZORBENA_DATA=@/nowhere cannot be read (No such file or directory)"},
     {"EmptyEnvironmentCountsAsUnset", {"@/bin"}, {}, nullptr, "", "@/bin", nullptr, nullptr, nullptr, "@/bin",
@@ -101,7 +105,7 @@ TEST_P(DataFolderSearch, FindsTheFirstPlaceInOrder) {
   fs::current_path(workingDirectory);
 
   EXPECT_EQ(found.folder, c.expectedFolder[0] ? At(c.expectedFolder) : "");
-  EXPECT_EQ(found.optionUnreadable, c.optionUnreadable);
+  EXPECT_EQ(found.optionRefused, c.optionRefused);
   if (c.expectedNote) {
     ASSERT_EQ(found.notes.size(), 1u);
     EXPECT_NE(found.notes[0].find(At(c.expectedNote)), std::string::npos) << found.notes[0];

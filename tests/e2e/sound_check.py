@@ -16,6 +16,10 @@
         after the release in WORK/candidates.json and prints how many
         milliseconds after the release the last of their sounds has ended.
 
+    sound_check.py heard RAW
+        Succeeds when the raw 16-bit stereo recording RAW holds a sound:
+        a sample far louder than the rounding SDL adds to silence.
+
     sound_check.py analyse --res DIR --replay BIN --aim X Y --work DIR
                            --recording RAW --times TIMES
                            --click-ns T0 T1 --release-ns T0 T1
@@ -434,7 +438,17 @@ def fail(problems):
     return 1
 
 
+HEARD = 1000  # a sample above this is a sound, not silence nor rounding
+
+
+def heard(raw_path):
+    left, right = read_recording(raw_path)
+    return 0 if any(abs(x) > HEARD for x in left) or any(abs(x) > HEARD for x in right) else 1
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "heard":
+        return heard(sys.argv[2])
     if len(sys.argv) > 1 and sys.argv[1] == "record":
         if len(sys.argv) < 5:
             raise SystemExit("usage: sound_check.py record RAW TIMES COMMAND...")

@@ -12,6 +12,11 @@
 #              sound_check.py finds where every sound starts and compares that
 #              with the frames of the replay of the same inputs, and that no
 #              sound has a gap; the server's log tells of underruns
+#   server_restart
+#              the server of "server" killed while the game shows its title
+#              and started again: the game says once that its sound device
+#              is lost, then, at the title click's sound, that it is back,
+#              and the sink's monitor hears the click and the throw's sounds
 #   no_server  no PulseAudio, no PipeWire, no ALSA device that works, in the
 #              set-ups of $silent_setups: the game reaches the title and the
 #              round, answers clicks, ends with exit code 0 on Esc and writes
@@ -68,7 +73,8 @@ readonly rate=44100
 start_server() {
   local priority=(--realtime=no --high-priority=no)
   [ "$(id -u)" -ne 0 ] || priority=(--realtime=yes --high-priority=yes)
-  mkdir -m 700 "$runtime/pulse"
+  # A restarted server finds the folder of the one before.
+  [ -d "$runtime/pulse" ] || mkdir -m 700 "$runtime/pulse"
   cat >"$work/server.pa" <<EOF
 load-module module-native-protocol-unix socket=$runtime/pulse/native auth-anonymous=1
 load-module module-null-sink sink_name=$sink rate=$rate channels=2 format=s16le
@@ -237,6 +243,39 @@ scenario_server() {
   step "the server logged $underruns underruns of the game's stream while its sounds played, none heard"
 }
 
+readonly lost_line='^zorbena: the sound device is lost \(pulseaudio\); the sound comes back when it opens again$'
+readonly back_line='^zorbena: the sound device is back$'
+
+scenario_server_restart() {
+  start_server
+  start_xvfb 1280x720
+  render_title
+  render_aim
+  start_game SDL_AUDIODRIVER=pulseaudio
+  poll 20 game_stream || fail "the game has no stream on the server: $(pactl list sink-inputs)"
+  wait_title
+  kill -KILL "$server_pid"
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=""
+  poll 30 grep -Eq "$lost_line" "$work/game.err" ||
+    fail "the game did not say that its sound device is lost: $(cat "$work/game.err")"
+  step "the server killed; the game says: $(cat "$work/game.err")"
+  start_server
+  start_recorder
+  click_and_throw
+  poll 30 grep -Eq "$back_line" "$work/game.err" || fail "the sound did not come back: $(cat "$work/game.err")"
+  poll 30 game_stream || fail "the game has no stream on the new server: $(pactl list sink-inputs)"
+  poll 30 "$python" "$here/sound_check.py" heard "$work/monitor.raw" ||
+    fail "the monitor heard nothing of the game after the server's restart"
+  step "the game plays into the new server, and its sounds are heard"
+  xdotool key Escape
+  expect_exit
+  if [ "$(grep -Ec "$lost_line" "$work/game.err")" -ne 1 ] || [ "$(grep -Ec "$back_line" "$work/game.err")" -ne 1 ] ||
+    [ "$(wc -l <"$work/game.err")" -ne 2 ]; then
+    fail "standard error: $(cat "$work/game.err")"
+  fi
+}
+
 # Set-ups with no sound anywhere: NAME and the environment of the game.
 # - auto: SDL tries its drivers in turn: PulseAudio (no server), then ALSA
 #   on the machine's own configuration (its default device is PulseAudio's
@@ -284,6 +323,7 @@ EOF
 
 case $scenario in
   server) scenario_server ;;
+  server_restart) scenario_server_restart ;;
   no_server) scenario_no_server ;;
   *) fail "unknown scenario" ;;
 esac

@@ -37,6 +37,9 @@ def cases(args, scratch):
         f.write("not a folder\n")
     empty = os.path.join(scratch, "empty")
     os.mkdir(empty)
+    # A data folder as far as the search looks: res/, whatever it holds.
+    with_res = os.path.join(scratch, "with-res")
+    os.makedirs(os.path.join(with_res, "res"))
     nowhere = os.path.join(scratch, "nowhere")
     earlier = os.path.join(scratch, "earlier.replay")
     with open(earlier, "w") as f:
@@ -63,6 +66,15 @@ def cases(args, scratch):
     return [
         ("version", "zorbena", ["--version"], {}, 0, [], rf"zorbena {re.escape(args.version)}\n"),
         ("help", "zorbena", ["--help"], {}, 0, [], r"Usage: zorbena \[--data DIR\] \[--zoom N\] \[--record FILE \| --play FILE\]\n(.*\n)*.*--zoom N.*\n(.*\n)*"),
+        ("short help", "zorbena", ["-h"], {}, 0, [], r"Usage: zorbena (.*\n)*"),
+        ("help into a full device", "zorbena", ["--help"], {}, 1,
+         [r"zorbena: cannot write the help: No space left on device"], WrittenTo("/dev/full")),
+        ("version into a full device", "zorbena", ["--version"], {}, 1,
+         [r"zorbena: cannot write the version: No space left on device"], WrittenTo("/dev/full")),
+        ("a prefix of an option", "zorbena", ["--hel"], {}, 2, [r"zorbena: unknown option --hel" + SEE_HELP], ""),
+        ("a prefix of an option with a value", "zorbena", ["--rec", "game.replay"], {}, 2,
+         [r"zorbena: unknown option --rec" + SEE_HELP], ""),
+        ("a value for a flag", "zorbena", ["--version=2"], {}, 2, [r"zorbena: --version takes no value" + SEE_HELP], ""),
         ("unknown long option", "zorbena", ["--frobnicate"], {}, 2, [r"zorbena: unknown option --frobnicate" + SEE_HELP], ""),
         ("unknown short option", "zorbena", ["-x"], {}, 2, [r"zorbena: unknown option -x" + SEE_HELP], ""),
         ("option after a valid one", "zorbena", ["--data", empty, "--full"], {}, 2, [r"zorbena: unknown option --full" + SEE_HELP], ""),
@@ -72,8 +84,15 @@ def cases(args, scratch):
          [rf"zorbena: cannot read the data folder {re.escape(nowhere)}: No such file or directory"], ""),
         ("data folder a file", "zorbena", [f"--data={a_file}"], {}, 2,
          [rf"zorbena: cannot read the data folder {re.escape(a_file)}: not a folder"], ""),
-        ("readable data folder goes on to the display", "zorbena", ["--data", empty], {}, 1,
+        ("data folder without res", "zorbena", ["--data", empty], {}, 2,
+         [rf"zorbena: the data folder {re.escape(empty)} holds no readable res/ folder \(No such file or directory\)"], ""),
+        ("data folder of an empty name", "zorbena", ["--data", ""], {}, 2,
+         [r"zorbena: --data needs a folder, not an empty name" + SEE_HELP], ""),
+        ("data folder with res goes on to the display", "zorbena", ["--data", with_res], {}, 1,
          [r"zorbena: cannot open a display.*"], ""),
+        ("ZORBENA_DATA without res is passed over once", "zorbena", [], {"ZORBENA_DATA": empty}, 1,
+         [rf"zorbena: ZORBENA_DATA={re.escape(empty)} holds no readable res/ folder \(No such file or directory\); looking for the data elsewhere",
+          r"zorbena: cannot open a display.*"], ""),
         ("zoom without a number", "zorbena", ["--zoom"], {}, 2, [r"zorbena: --zoom needs a number" + SEE_HELP], ""),
         ("zoom past the largest", "zorbena", ["--zoom", "9"], {}, 2,
          [r"zorbena: --zoom needs a whole number from 1 to 8, not 9" + SEE_HELP], ""),
@@ -93,6 +112,14 @@ def cases(args, scratch):
          [rf"zorbena: cannot record into {re.escape(fifo)}: not a regular file"], ""),
         ("record into a device", "zorbena", ["--record", "/dev/full"], {}, 2,
          [r"zorbena: cannot record into /dev/full: not a regular file"], ""),
+        ("record into standard output", "zorbena", ["--record", "-"], {}, 2,
+         [r"zorbena: --record needs a file, not standard output \(\./- names a file called -\)" + SEE_HELP], ""),
+        ("record into a file named -", "zorbena", ["--record", "./-"], {}, 1, [r"zorbena: cannot open a display.*"], ""),
+        ("record with an option for its file", "zorbena", ["--record", "--play", script], {}, 2,
+         [r"zorbena: --record needs a file, not the option --play" + SEE_HELP], ""),
+        ("record into an empty name", "zorbena", ["--record="], {}, 2,
+         [r"zorbena: --record needs a file, not an empty name" + SEE_HELP], ""),
+        ("play standard input", "zorbena", ["--play", "-"], {}, 2, [r"zorbena: standard input is empty"], ""),
         ("record and play together", "zorbena", ["--record", os.path.join(scratch, "other.replay"), "--play", script],
          {}, 2, [r"zorbena: --record and --play cannot go together" + SEE_HELP], ""),
         ("play a missing file", "zorbena", ["--play", nowhere], {}, 2,
@@ -103,6 +130,21 @@ def cases(args, scratch):
          [no_data_note, r"zorbena: cannot open a display.*"], ""),
         ("replay version", "zorbena-replay", ["--version"], {}, 0, [], rf"zorbena-replay {re.escape(args.version)}\n"),
         ("replay help", "zorbena-replay", ["--help"], {}, 0, [], r"Usage: zorbena-replay (.*\n)*"),
+        ("replay short help", "zorbena-replay", ["-h"], {}, 0, [], r"Usage: zorbena-replay (.*\n)*"),
+        ("replay help into a full device", "zorbena-replay", ["--help"], {}, 1,
+         [r"zorbena-replay: cannot write the help: No space left on device"], WrittenTo("/dev/full")),
+        ("replay a prefix of an option", "zorbena-replay", ["--sta", script], {}, 2,
+         [r"zorbena-replay: unknown option --sta" + SEE_HELP], ""),
+        ("replay png into an empty name", "zorbena-replay", ["--png", "", script], {}, 2,
+         [r"zorbena-replay: --png needs a folder, not an empty name" + SEE_HELP], ""),
+        ("replay png with an option for its folder", "zorbena-replay", ["--png", "--state", script], {}, 2,
+         [r"zorbena-replay: --png needs a folder, not the option --state" + SEE_HELP], ""),
+        ("replay pictures into an empty name", "zorbena-replay", ["--pictures=", script], {}, 2,
+         [r"zorbena-replay: --pictures needs a file, not an empty name" + SEE_HELP], ""),
+        ("replay data folder without res", "zorbena-replay", ["--data", empty, script], {}, 2,
+         [rf"zorbena-replay: the data folder {re.escape(empty)} holds no readable res/ folder \(No such file or directory\)"], ""),
+        ("replay a script named like an option", "zorbena-replay", ["--", "--state"], {}, 2,
+         [r"zorbena-replay: cannot read --state: No such file or directory"], ""),
         ("replay unknown option", "zorbena-replay", ["--fast", script], {}, 2,
          [r"zorbena-replay: unknown option --fast" + SEE_HELP], ""),
         ("replay without a script", "zorbena-replay", ["--state"], {}, 2,
@@ -154,7 +196,7 @@ def main():
         for name, program, arguments, extra, status, errors, output, *kept in cases(args, scratch):
             with open(output if isinstance(output, WrittenTo) else os.devnull, "w") as target:
                 done = subprocess.run([programs[program], *arguments], cwd=scratch,
-                                      env={**environment, **extra},
+                                      env={**environment, **extra}, stdin=subprocess.DEVNULL,
                                       stdout=target if isinstance(output, WrittenTo) else subprocess.PIPE,
                                       stderr=subprocess.PIPE, text=True, timeout=60)
             lines = done.stderr.splitlines()

@@ -94,7 +94,7 @@ def run(command, **options):
 def help_options(help_text):
     """{option with its argument: description} from --help."""
     return {m.group(1): " ".join(m.group(2).split())
-            for m in re.finditer(r"^  (--[a-z]+(?: [A-Z]+)?)\s{2,}(.*)$", help_text, re.M)}
+            for m in re.finditer(r"^  ((?:-[a-z], )?--[a-z-]+(?: [A-Z]+)?)\s{2,}(.*)$", help_text, re.M)}
 
 
 def man_options(man_text):
@@ -104,7 +104,10 @@ def man_options(man_text):
     for entry in section.split(".TP\n")[1:]:
         head, _, body = entry.partition("\n")
         words = re.sub(r'^\.BI? ', "", head).replace("\\-", "-").replace('"', "").split()
-        option = words[0] + (" " + words[1].upper() if len(words) > 1 else "")
+        names = [words.pop(0)]
+        while names[-1].endswith(",") and words:  # "-h, --help"
+            names.append(words.pop(0))
+        option = " ".join(names) + (" " + words[0].upper() if words else "")
         options[option] = " ".join(" ".join(line for line in body.splitlines() if not line.startswith(".")).split())
     return options
 

@@ -2,11 +2,14 @@
 // line numbers.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "replay/script.h"
 
 namespace {
 
 using replay::EventKind;
+using namespace std::literals;
 
 TEST(ReplayScript, HeaderDefaultsAndEveryStatement) {
   replay::Script script;
@@ -51,7 +54,7 @@ TEST(ReplayScript, EveryKeyName) {
 }
 
 struct Refusal {
-  const char* text;
+  std::string_view text;
   int line;
   const char* fault;  // a part of the message
 };
@@ -77,6 +80,11 @@ TEST(ReplayScript, RefusalsNameTheLineAndTheFault) {
       {"frames 3\n1 keydown Z\n1 keyup Z\n2 keyrepeat Z\n", 4, "not held"},
       {"seed 1\n# no frames\n", 2, "no frames statement"},
       {"frames 1\n-1 ldown\n", 2, "unknown word '-1'"},
+      // Bytes a terminal would act on, or a NUL, are written out in the message.
+      {"frames 1\n0 ju\0mp\n"sv, 2, "unknown word 'ju\\x00mp'"},
+      {"frames 1\n0 \x1b[2Jzap\n", 2, "unknown word '\\x1B[2Jzap'"},
+      {"frames \x7f\xff\n", 1, "bad number '\\x7F\\xFF'"},
+      {"frames 1\n0 move 1 \x07\n", 2, "bad number '\\x07'"},
   };
   for (const Refusal& c : cases) {
     replay::Script script;
