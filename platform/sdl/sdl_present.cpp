@@ -38,22 +38,6 @@
 #include "platform/sdl/x11_window.h"
 #include "platform/testing/playback.h"
 
-namespace {
-
-constexpr int kFramePictureWidth = 320;
-constexpr int kFramePictureHeight = 240;
-
-}  // namespace
-
-SDL_Rect SdlPictureRect(int width, int height) {
-  if (width * kFramePictureHeight > height * kFramePictureWidth) {
-    int fitted = height * kFramePictureWidth / kFramePictureHeight;
-    return SDL_Rect{(width - fitted) / 2, 0, fitted, height};
-  }
-  int fitted = width * kFramePictureHeight / kFramePictureWidth;
-  return SDL_Rect{0, (height - fitted) / 2, width, fitted};
-}
-
 namespace presenter {
 
 using Loss = DeviceLoss;

@@ -29,7 +29,17 @@ SDL_Surface* Prescaled(WindowSurfacePicture* picture, int scale, Uint32 format) 
   return picture->prescaled;
 }
 
-void FillBars(SDL_Surface* surface, const SDL_Rect& target) {
+// The bars around the picture, once for each surface and size: the picture
+// never draws over them.
+void FillBars(WindowSurfacePicture* picture, SDL_Surface* surface, const SDL_Rect& target) {
+  if (picture->barred == surface && picture->barredPixels == surface->pixels && picture->barredWidth == surface->w &&
+      picture->barredHeight == surface->h) {
+    return;
+  }
+  picture->barred = surface;
+  picture->barredPixels = surface->pixels;
+  picture->barredWidth = surface->w;
+  picture->barredHeight = surface->h;
   Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
   SDL_Rect bars[4] = {
       {0, 0, surface->w, target.y},
@@ -74,15 +84,22 @@ bool DrawIntoWindowSurface(SDL_Window* window, WindowSurfacePicture* picture) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) return false;
   const SDL_Rect target = SdlPictureRect(surface->w, surface->h);
-  FillBars(surface, target);
+  FillBars(picture, surface, target);
   int scale = target.w / kPictureWidth;
   bool whole = scale >= 1 && target.w == kPictureWidth * scale && target.h == kPictureHeight * scale;
-  if (whole && surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface)) {
-    // The X server's usual format: repeating pixels costs a fraction of SDL's
-    // general nearest scaler, for the same pixels.
+  if (scale >= 1 && surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface)) {
+    // The X server's usual format: our own copy costs a fraction of SDL's
+    // general scalers, for the same pixels.
     auto* corner = static_cast<unsigned char*>(surface->pixels) + static_cast<size_t>(target.y) * surface->pitch +
                    static_cast<size_t>(target.x) * 4;
-    ScaleWhole(picture->pixels.data(), kPictureWidth, kPictureHeight, scale, corner, surface->pitch);
+    if (whole) {
+      ScaleWhole(picture->pixels.data(), kPictureWidth, kPictureHeight, scale, corner, surface->pitch);
+    } else {
+      if (picture->smooth.width != target.w || picture->smooth.height != target.h) {
+        picture->smooth = PlanSmoothScale(kPictureWidth, kPictureHeight, scale, target.w, target.h);
+      }
+      SmoothScale(picture->smooth, picture->pixels.data(), corner, surface->pitch);
+    }
     return SDL_UpdateWindowSurface(window) == 0;
   }
   SDL_Surface* source = PictureSurface(picture);
@@ -102,4 +119,6 @@ void ReleaseWindowSurfacePicture(WindowSurfacePicture* picture) {
   if (picture->prescaled) SDL_FreeSurface(picture->prescaled);
   picture->prescaled = nullptr;
   picture->prescale = 0;
+  picture->smooth = SmoothScalePlan{};
+  picture->barred = nullptr;
 }

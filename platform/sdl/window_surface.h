@@ -10,11 +10,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/sdl/smooth_scale.h"
+
 struct WindowSurfacePicture {
   std::vector<uint32_t> pixels;  // the last picture, 320 x 240, 0x..RRGGBB
   SDL_Surface* prescaled = nullptr;
   int prescale = 0;
+  // The weights for the window's size when it is not a whole scale.
+  SmoothScalePlan smooth;
   bool surfaceReady = false;
+  // The surface whose black bars are drawn: they stay until it changes.
+  SDL_Surface* barred = nullptr;
+  void* barredPixels = nullptr;
+  int barredWidth = 0;
+  int barredHeight = 0;
 };
 
 // Whether a renderer draws with OpenGL in software (llvmpipe, softpipe,
@@ -25,9 +34,10 @@ bool RendersInSoftware(SDL_Renderer* renderer);
 void TakePicture(WindowSurfacePicture* picture, const uint32_t* pixels, int pitch);
 
 // Draws the picture into the window's surface at 4:3, centred, black around
-// it: a nearest copy at a whole-number scale, else a nearest copy at the
-// largest whole scale that fits and a smooth scale of that to the rest.
-// False when the window has no surface to draw into.
+// it (drawn when the surface is new or has changed size): a nearest copy at a
+// whole-number scale, else a nearest copy at the largest whole scale that fits
+// and a smooth scale of that to the rest. False when the window has no surface
+// to draw into or it could not be shown.
 bool DrawIntoWindowSurface(SDL_Window* window, WindowSurfacePicture* picture);
 
 void ReleaseWindowSurfacePicture(WindowSurfacePicture* picture);
