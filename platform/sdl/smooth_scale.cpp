@@ -37,7 +37,8 @@ void BlendRows(const uint32_t* upper, const uint32_t* lower, int weight, int wid
     Bytes8 down;
     std::memcpy(&up, upper + x, sizeof up);
     std::memcpy(&down, lower + x, sizeof down);
-    Lanes8 sum = __builtin_convertvector(up, Lanes8) * upperWeight + __builtin_convertvector(down, Lanes8) * lowerWeight;
+    Lanes8 sum =
+        __builtin_convertvector(up, Lanes8) * upperWeight + __builtin_convertvector(down, Lanes8) * lowerWeight;
     std::memcpy(unrounded + 4 * x, &sum, sizeof sum);
     Bytes8 bytes = __builtin_convertvector(sum >> kWeightBits, Bytes8);
     std::memcpy(rounded + x, &bytes, sizeof bytes);

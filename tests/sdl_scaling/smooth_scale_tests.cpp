@@ -53,7 +53,7 @@ void DrawByOurs(const std::vector<uint32_t>& picture, SDL_Surface* screen, SDL_R
 // other scales, odd sizes) and small windows down to a scale of one; random
 // pixels, the unused byte included, catch a wrong weight in any channel.
 TEST(SmoothScaleTest, MatchesSdlPrescaleAndSmoothScalePixelForPixel) {
-  const Screen screens[] = {{1920, 1080}, {1280, 1024}, {3840, 2160}, {1366, 768}, {1001, 751},
+  const Screen screens[] = {{1920, 1080}, {1280, 1024}, {3840, 2160}, {1366, 768},  {1001, 751},
                             {1080, 1920}, {777, 555},   {400, 301},   {2560, 1440}, {641, 479}};
   std::mt19937 random(11);
   std::vector<uint32_t> pixels(kWidth * kHeight);
