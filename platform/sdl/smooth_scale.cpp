@@ -148,7 +148,8 @@ SmoothScalePlan PlanSmoothScale(int pictureWidth, int pictureHeight, int prescal
   return plan;
 }
 
-void SmoothScale(const SmoothScalePlan& plan, const uint32_t* picture, void* destination, int destinationPitch) {
+void SmoothScale(const SmoothScalePlan& plan, const uint32_t* picture, void* destination, int destinationPitch,
+                 const uint8_t* changedRows) {
   const int width = plan.pictureWidth;
   std::vector<uint16_t> unrounded(4 * static_cast<size_t>(width));
   std::vector<uint32_t> rounded(static_cast<size_t>(width));
@@ -156,6 +157,7 @@ void SmoothScale(const SmoothScalePlan& plan, const uint32_t* picture, void* des
   const size_t rowBytes = static_cast<size_t>(plan.width) * sizeof(uint32_t);
   for (int y = 0; y < plan.height; ++y, row += destinationPitch) {
     const SmoothTap tap = plan.rows[static_cast<size_t>(y)];
+    if (changedRows && !changedRows[tap.first] && (tap.weight == 0 || !changedRows[tap.first + 1])) continue;
     if (y > 0 && tap == plan.rows[static_cast<size_t>(y) - 1]) {
       std::memcpy(row, row - destinationPitch, rowBytes);
       continue;

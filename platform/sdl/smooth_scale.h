@@ -46,5 +46,8 @@ std::vector<SmoothTap> SmoothTaps(int pictureSize, int prescale, int size);
 SmoothScalePlan PlanSmoothScale(int pictureWidth, int pictureHeight, int prescale, int width, int height);
 
 // Writes the picture (rows of plan.pictureWidth pixels) at the plan's size
-// into `destination`, whose rows are `destinationPitch` bytes apart.
-void SmoothScale(const SmoothScalePlan& plan, const uint32_t* picture, void* destination, int destinationPitch);
+// into `destination`, whose rows are `destinationPitch` bytes apart. Given
+// `changedRows` (one flag a picture row), only the rows drawn from a changed
+// one are written: the rest hold the picture as it was.
+void SmoothScale(const SmoothScalePlan& plan, const uint32_t* picture, void* destination, int destinationPitch,
+                 const uint8_t* changedRows = nullptr);

@@ -54,10 +54,12 @@ void RepeatRow(const uint32_t* in, int width, int scale, uint32_t* out) {
 
 }  // namespace
 
-void ScaleWhole(const uint32_t* source, int width, int height, int scale, void* destination, int destinationPitch) {
+void ScaleWhole(const uint32_t* source, int width, int height, int scale, void* destination, int destinationPitch,
+                const uint8_t* changedRows) {
   auto* row = static_cast<unsigned char*>(destination);
   const size_t rowBytes = static_cast<size_t>(width) * scale * sizeof(uint32_t);
   for (int y = 0; y < height; ++y, row += static_cast<size_t>(destinationPitch) * scale) {
+    if (changedRows && !changedRows[y]) continue;
     RepeatRow(source + static_cast<size_t>(y) * width, width, scale, reinterpret_cast<uint32_t*>(row));
     // The other rows of the block are copies of the first.
     for (int repeat = 1; repeat < scale; ++repeat) {

@@ -29,17 +29,25 @@ SDL_Surface* Prescaled(WindowSurfacePicture* picture, int scale, Uint32 format) 
   return picture->prescaled;
 }
 
-// The bars around the picture, once for each surface and size: the picture
-// never draws over them.
-void FillBars(WindowSurfacePicture* picture, SDL_Surface* surface, const SDL_Rect& target) {
-  if (picture->barred == surface && picture->barredPixels == surface->pixels && picture->barredWidth == surface->w &&
-      picture->barredHeight == surface->h) {
-    return;
+// Whether the surface is the one drawn last time, with what was drawn still
+// in it; else it is taken as new, and the picture's rows as all changed. SDL
+// makes a new surface when the window changes size, possibly at the same
+// address: the mark in its user data (null in a new one) tells them apart.
+bool SameSurface(WindowSurfacePicture* picture, SDL_Surface* surface) {
+  if (picture->drawn == surface && surface->userdata == picture && picture->drawnWidth == surface->w &&
+      picture->drawnHeight == surface->h) {
+    return true;
   }
-  picture->barred = surface;
-  picture->barredPixels = surface->pixels;
-  picture->barredWidth = surface->w;
-  picture->barredHeight = surface->h;
+  surface->userdata = picture;
+  picture->drawn = surface;
+  picture->drawnWidth = surface->w;
+  picture->drawnHeight = surface->h;
+  picture->changedRows.assign(kPictureHeight, 1);
+  return false;
+}
+
+// The bars around the picture, which the picture never draws over.
+void FillBars(SDL_Surface* surface, const SDL_Rect& target) {
   Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
   SDL_Rect bars[4] = {
       {0, 0, surface->w, target.y},
@@ -68,9 +76,13 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
 
 void TakePicture(WindowSurfacePicture* picture, const uint32_t* pixels, int pitch) {
   picture->pixels.resize(static_cast<size_t>(kPictureWidth) * kPictureHeight);
+  picture->changedRows.resize(kPictureHeight, 1);
   for (int y = 0; y < kPictureHeight; ++y) {
-    std::memcpy(picture->pixels.data() + static_cast<size_t>(y) * kPictureWidth,
-                pixels + static_cast<size_t>(y) * pitch, kPictureWidth * 4);
+    uint32_t* row = picture->pixels.data() + static_cast<size_t>(y) * kPictureWidth;
+    const uint32_t* taken = pixels + static_cast<size_t>(y) * pitch;
+    if (std::memcmp(row, taken, kPictureWidth * 4) == 0) continue;
+    std::memcpy(row, taken, kPictureWidth * 4);
+    picture->changedRows[static_cast<size_t>(y)] = 1;
   }
 }
 
@@ -84,7 +96,7 @@ bool DrawIntoWindowSurface(SDL_Window* window, WindowSurfacePicture* picture) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) return false;
   const SDL_Rect target = SdlPictureRect(surface->w, surface->h);
-  FillBars(picture, surface, target);
+  if (!SameSurface(picture, surface)) FillBars(surface, target);
   int scale = target.w / kPictureWidth;
   bool whole = scale >= 1 && target.w == kPictureWidth * scale && target.h == kPictureHeight * scale;
   if (scale >= 1 && surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface)) {
@@ -92,14 +104,16 @@ bool DrawIntoWindowSurface(SDL_Window* window, WindowSurfacePicture* picture) {
     // general scalers, for the same pixels.
     auto* corner = static_cast<unsigned char*>(surface->pixels) + static_cast<size_t>(target.y) * surface->pitch +
                    static_cast<size_t>(target.x) * 4;
+    const uint8_t* changed = picture->changedRows.data();
     if (whole) {
-      ScaleWhole(picture->pixels.data(), kPictureWidth, kPictureHeight, scale, corner, surface->pitch);
+      ScaleWhole(picture->pixels.data(), kPictureWidth, kPictureHeight, scale, corner, surface->pitch, changed);
     } else {
       if (picture->smooth.width != target.w || picture->smooth.height != target.h) {
         picture->smooth = PlanSmoothScale(kPictureWidth, kPictureHeight, scale, target.w, target.h);
       }
-      SmoothScale(picture->smooth, picture->pixels.data(), corner, surface->pitch);
+      SmoothScale(picture->smooth, picture->pixels.data(), corner, surface->pitch, changed);
     }
+    picture->changedRows.assign(kPictureHeight, 0);
     return SDL_UpdateWindowSurface(window) == 0;
   }
   SDL_Surface* source = PictureSurface(picture);
@@ -120,5 +134,5 @@ void ReleaseWindowSurfacePicture(WindowSurfacePicture* picture) {
   picture->prescaled = nullptr;
   picture->prescale = 0;
   picture->smooth = SmoothScalePlan{};
-  picture->barred = nullptr;
+  picture->drawn = nullptr;
 }

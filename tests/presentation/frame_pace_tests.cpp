@@ -49,8 +49,11 @@ TEST(FramePaceTest, OnlyMoreThanAFrameBehindIsFarBehind) {
   };
   const int64_t deadline = 1000000;
   const int64_t frame = kMicroseconds / 60;
-  const Case cases[] = {{deadline - 1, false}, {deadline, false},         {deadline + frame - 1, false},
-                        {deadline + frame, false}, {deadline + frame + 1, true}};
+  const Case cases[] = {{deadline - 1, false},
+                        {deadline, false},
+                        {deadline + frame - 1, false},
+                        {deadline + frame, false},
+                        {deadline + frame + 1, true}};
   for (const Case& c : cases) {
     EXPECT_EQ(FarBehind(c.now, deadline, kMicroseconds), c.farBehind) << c.now - deadline;
   }

@@ -39,14 +39,25 @@ void DrawBySdl(SDL_Surface* picture, SDL_Surface* screen, SDL_Rect target) {
   SDL_FreeSurface(prescaled);
 }
 
-void DrawByOurs(const std::vector<uint32_t>& picture, SDL_Surface* screen, SDL_Rect target) {
+void DrawByOurs(const std::vector<uint32_t>& picture, SDL_Surface* screen, SDL_Rect target,
+                const uint8_t* changedRows = nullptr) {
   int scale = target.w / kWidth;
   auto* corner = static_cast<unsigned char*>(screen->pixels) + target.y * screen->pitch + target.x * 4;
   if (target.w == kWidth * scale && target.h == kHeight * scale) {
-    ScaleWhole(picture.data(), kWidth, kHeight, scale, corner, screen->pitch);
+    ScaleWhole(picture.data(), kWidth, kHeight, scale, corner, screen->pitch, changedRows);
     return;
   }
-  SmoothScale(PlanSmoothScale(kWidth, kHeight, scale, target.w, target.h), picture.data(), corner, screen->pitch);
+  SmoothScale(PlanSmoothScale(kWidth, kHeight, scale, target.w, target.h), picture.data(), corner, screen->pitch,
+              changedRows);
+}
+
+void ExpectSamePixels(SDL_Surface* expected, SDL_Surface* actual) {
+  for (int y = 0; y < expected->h; ++y) {
+    ASSERT_EQ(std::memcmp(static_cast<unsigned char*>(expected->pixels) + y * expected->pitch,
+                          static_cast<unsigned char*>(actual->pixels) + y * actual->pitch, expected->w * 4),
+              0)
+        << "row " << y;
+  }
 }
 
 // Full-screen sizes (4:3 wider and narrower than the display, whole and
@@ -70,16 +81,41 @@ TEST(SmoothScaleTest, MatchesSdlPrescaleAndSmoothScalePixelForPixel) {
     ASSERT_NE(byOurs, nullptr);
     DrawBySdl(picture, bySdl, target);
     DrawByOurs(pixels, byOurs, target);
-    for (int y = 0; y < size.height; ++y) {
-      ASSERT_EQ(std::memcmp(static_cast<unsigned char*>(bySdl->pixels) + y * bySdl->pitch,
-                            static_cast<unsigned char*>(byOurs->pixels) + y * byOurs->pitch, size.width * 4),
-                0)
-          << "row " << y;
-    }
+    ExpectSamePixels(bySdl, byOurs);
     SDL_FreeSurface(bySdl);
     SDL_FreeSurface(byOurs);
   }
   SDL_FreeSurface(picture);
+}
+
+// Drawn again over the previous picture with only its changed rows marked,
+// the screen is the new picture whole: every row that reads a changed row
+// (both rows of a blend, the edges, repeated rows) is drawn again.
+TEST(SmoothScaleTest, RedrawingTheChangedRowsGivesTheWholeNewPicture) {
+  const Screen screens[] = {{1920, 1080}, {640, 480}, {1001, 751}, {400, 301}};
+  std::mt19937 random(5);
+  std::vector<uint32_t> before(kWidth * kHeight);
+  for (uint32_t& pixel : before) pixel = random();
+  std::vector<uint32_t> after = before;
+  std::vector<uint8_t> changed(kHeight, 0);
+  for (int row : {0, 1, 2, 57, 58, 120, 200, kHeight - 2, kHeight - 1}) {
+    changed[static_cast<size_t>(row)] = 1;
+    for (int x = 0; x < kWidth; ++x) after[static_cast<size_t>(row) * kWidth + x] = random();
+  }
+  for (const Screen& size : screens) {
+    SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+    const SDL_Rect target = SdlPictureRect(size.width, size.height);
+    SDL_Surface* whole = NewSurface(size.width, size.height);
+    SDL_Surface* redrawn = NewSurface(size.width, size.height);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(redrawn, nullptr);
+    DrawByOurs(after, whole, target);
+    DrawByOurs(before, redrawn, target);
+    DrawByOurs(after, redrawn, target, changed.data());
+    ExpectSamePixels(whole, redrawn);
+    SDL_FreeSurface(whole);
+    SDL_FreeSurface(redrawn);
+  }
 }
 
 // The edges: the first output row and column take the picture's first whole,
