@@ -5,8 +5,10 @@
 # title with its prompt and while aiming, in the 640 x 480 window and in full
 # screen, under an Xvfb of its own (Mesa's software OpenGL is all it offers).
 #
-#   bench/window_cpu.sh BUILD_FOLDER [SECONDS]
+#   bench/window_cpu.sh BUILD_FOLDER [SECONDS [SCREEN]]
 #
+# SCREEN is the display's size, and so full screen's (1280x720 unless given;
+# 1920x1080 shows the picture at 1440 x 1080, not a whole scale).
 # BUILD_FOLDER holds zorbena and tests/e2e/e2e_probe (built with
 # BUILD_TESTING). Sound goes to SDL's dummy driver, so the figures are the
 # picture's and the game's.
@@ -14,6 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "$1")
 seconds=${2:-10}
+screen=${3:-1280x720}
 game=$build/zorbena
 probe=$build/tests/e2e/e2e_probe
 
@@ -28,7 +31,7 @@ source tests/e2e/lib.sh
 start_work
 need_tools Xvfb xdotool xprop xwininfo
 
-start_xvfb 1280x720
+start_xvfb "$screen"
 "$probe" wm >"$work/wm.out" 2>&1 &
 wm_pid=$!
 poll 30 grep -q ready "$work/wm.out" || fail "the window manager did not start: $(cat "$work/wm.out")"
@@ -74,4 +77,4 @@ run() {
 }
 
 run 2 "640 x 480 window"
-run 0 "full screen 1280 x 720"
+run 0 "full screen ${screen/x/ x }"

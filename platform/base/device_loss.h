@@ -18,3 +18,13 @@ inline HRESULT CooperativeLevelOf(DeviceLoss loss) {
   }
   return D3D_OK;
 }
+
+// The loss once the window's focus has been read: a full-screen device is
+// lost when its window loses the focus (once it has had it: a window manager
+// that has not answered yet takes nothing away) and waits for its reset once
+// the focus is back. `hadFocus` counts the focus read now.
+inline DeviceLoss LossAfterFocus(DeviceLoss loss, bool fullScreen, bool hadFocus, bool focused) {
+  if (fullScreen && hadFocus && !focused) return DeviceLoss::Lost;
+  if (loss == DeviceLoss::Lost && focused) return DeviceLoss::NotReset;
+  return loss;
+}

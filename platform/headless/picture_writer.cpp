@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -30,29 +31,88 @@ struct Picture {
   bool encoded = false;          // under the writer's mutex
 };
 
-// The colours of `picture` encoded as png_image_write_to_file would write them.
-void Encode(Picture& picture) {
-  std::vector<uint8_t> rgb(picture.pixels.size() * 3);
-  uint8_t* out = rgb.data();
-  for (uint32_t pixel : picture.pixels) {
-    *out++ = static_cast<uint8_t>(pixel >> 16);
-    *out++ = static_cast<uint8_t>(pixel >> 8);
-    *out++ = static_cast<uint8_t>(pixel);
+// Where libpng's writer puts the file's bytes, and what it says on failure.
+// Plain data and malloc'ed memory only: libpng leaves through longjmp, past
+// any destructor.
+struct PngOutput {
+  uint8_t* bytes = nullptr;
+  size_t capacity = 0;
+  size_t size = 0;
+  char message[128] = {};
+};
+
+void WriteBytes(png_structp png, png_bytep data, size_t length) {
+  auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
+  if (length > output->capacity - output->size) {
+    size_t capacity = std::max(output->capacity * 2, output->size + length);
+    auto* bytes = static_cast<uint8_t*>(std::realloc(output->bytes, capacity));
+    if (!bytes) png_error(png, "out of memory");
+    output->bytes = bytes;
+    output->capacity = capacity;
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(picture.width);
-  image.height = static_cast<png_uint_32>(picture.height);
-  image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-  picture.png.resize(size);
-  if (png_image_write_to_memory(&image, picture.png.data(), &size, 0, rgb.data(), 0, nullptr)) {
-    picture.png.resize(size);
+  std::memcpy(output->bytes + output->size, data, length);
+  output->size += length;
+}
+
+void FlushBytes(png_structp) {}
+
+[[noreturn]] void Fail(png_structp png, png_const_charp message) {
+  auto* output = static_cast<PngOutput*>(png_get_error_ptr(png));
+  std::snprintf(output->message, sizeof output->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void Warn(png_structp, png_const_charp) {}
+
+// The picture's colours as a PNG file (8-bit RGB, the sRGB chunk, as libpng's
+// simplified writer marks them), deflated at zlib's fastest level without row
+// filters: several times quicker than the default level with adaptive
+// filters, and smaller for these flat pictures. `row` holds one RGB row.
+bool EncodePng(const Picture& picture, uint8_t* row, PngOutput* output) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, output, Fail, Warn);
+  if (!png) {
+    std::snprintf(output->message, sizeof output->message, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  // NOLINTNEXTLINE(cert-err52-cpp): libpng reports its errors through longjmp.
+  if (!info || setjmp(png_jmpbuf(png))) {
+    if (!info) std::snprintf(output->message, sizeof output->message, "out of memory");
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, output, WriteBytes, FlushBytes);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  png_write_info(png, info);
+  const uint32_t* pixel = picture.pixels.data();
+  for (int y = 0; y < picture.height; ++y) {
+    uint8_t* out = row;
+    for (int x = 0; x < picture.width; ++x, ++pixel) {
+      *out++ = static_cast<uint8_t>(*pixel >> 16);
+      *out++ = static_cast<uint8_t>(*pixel >> 8);
+      *out++ = static_cast<uint8_t>(*pixel);
+    }
+    png_write_row(png, row);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+void Encode(Picture& picture) {
+  std::vector<uint8_t> row(static_cast<size_t>(picture.width) * 3);
+  PngOutput output;
+  if (EncodePng(picture, row.data(), &output)) {
+    picture.png.assign(output.bytes, output.bytes + output.size);
   } else {
-    picture.failure = image.message;
+    picture.failure = output.message;
     picture.png.clear();
   }
-  png_image_free(&image);
+  std::free(output.bytes);
 }
 
 // Writes a picture's bytes and closes its file; the reason when it fails

@@ -1,37 +1,35 @@
-// SDL presentation of the software device's back buffer: a streaming
-// texture drawn over the window at 4:3, centred, black bars around it (1:1 in
-// a 320 x 240 client area, 2:1 in 640 x 480, the display's height or width in
-// desktop full screen), paced at 60 frames a second.
+// SDL presentation of the software device's back buffer, at 4:3 over the
+// window, centred, black bars around it (1:1 in a 320 x 240 client area, 2:1
+// in 640 x 480, the display's height or width in desktop full screen), paced
+// at 60 frames a second.
 //
-// Pixels stay crisp: a whole-number scale is a nearest copy; any other scale
-// is a nearest copy at the largest whole number that fits, then a smooth scale
-// of that to the final size, so every game pixel shows at the same size with
-// at most one blended screen pixel at its edges.
-//
-// The three device kinds are three renderers:
+// The three device kinds are three ways to the window:
 // - HAL with hardware vertex processing: an accelerated renderer with vsync
-//   when the display runs at 60 Hz (59 to 61), else without;
+//   when the display runs at 60 Hz, else without (renderer_picture.h);
 // - HAL with software vertex processing: an accelerated renderer without vsync;
 // - REF: the processor draws into the window's surface, as it does for a
 //   HAL device whose accelerated renderer is itself a software rasterizer
 //   (window_surface.h).
 // Without vsync (or when the renderer refuses it) each present waits for the
-// next absolute 1/60 s deadline on the performance counter: it sleeps to
-// 200 us before it and spins the rest.
+// next frame's deadline (frame_wait.h).
 //
 // A full-screen device (Windowed false) puts the window in desktop full
 // screen. It is lost from the moment its window loses the input focus until
-// it has it again, and then needs a reset. The focus is read live: pending
-// events are taken in first, since the window system changes it whether or
-// not the game reads its messages. A window that has not had the focus yet
-// (the window manager has not answered) is not lost.
+// it has it again, and then needs a reset (platform/base/device_loss.h). The
+// focus is read live: pending events are taken in first, since the window
+// system changes it whether or not the game reads its messages.
+//
+// A picture that SDL fails to show makes the present fail with
+// D3DERR_DRIVERINTERNALERROR (the device is not lost: nothing brings it
+// back), and SDL's reason is told once on the standard error.
 #include <SDL.h>
-#include <time.h>
 
 #include <cstdio>
 
 #include "platform/backend.h"
 #include "platform/base/device_loss.h"
+#include "platform/sdl/frame_wait.h"
+#include "platform/sdl/renderer_picture.h"
 #include "platform/sdl/sdl_full_screen_key.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_wayland.h"
@@ -40,63 +38,28 @@
 #include "platform/sdl/x11_window.h"
 #include "platform/testing/playback.h"
 
-namespace {
-
-constexpr int kFramePictureWidth = 320;
-constexpr int kFramePictureHeight = 240;
-
-}  // namespace
-
-SDL_Rect SdlPictureRect(int width, int height) {
-  if (width * kFramePictureHeight > height * kFramePictureWidth) {
-    int fitted = height * kFramePictureWidth / kFramePictureHeight;
-    return SDL_Rect{(width - fitted) / 2, 0, fitted, height};
-  }
-  int fitted = width * kFramePictureHeight / kFramePictureWidth;
-  return SDL_Rect{0, (height - fitted) / 2, width, fitted};
-}
-
 namespace presenter {
 
 using Loss = DeviceLoss;
 
 struct Presenter {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* picture = nullptr;
-  // Drawing by the processor into the window's surface instead of the
-  // renderer, which is then null.
+  // Null renderer: the processor draws into the window's surface instead.
+  RendererPicture rendered;
   bool intoSurface = false;
   WindowSurfacePicture surfacePicture;
-  // The picture at a whole-number scale, for a smooth scale to the rest;
-  // made when a scale that is not a whole number is first needed.
-  SDL_Texture* prescaled = nullptr;
-  int prescale = 0;
   bool hasPicture = false;
-  bool vsync = false;
   bool fullScreen = false;
   bool hadFocus = false;
+  bool failureTold = false;
   Loss loss = Loss::None;
-  // Frame deadlines: base + frame / 60 s on the performance counter.
-  uint64_t deadlineBase = 0;
-  uint64_t deadlineFrame = 0;
+  FramePace pace;
 };
 
 namespace {
 
-constexpr int kPictureWidth = 320;
-constexpr int kPictureHeight = 240;
-constexpr uint64_t kFramesPerSecond = 60;
-constexpr uint64_t kSpinMicroseconds = 200;
-
 // The one device being shown (the game has one device at a time).
 Presenter* shown = nullptr;
-
-bool DisplayRunsAt60Hz(SDL_Window* window) {
-  SDL_DisplayMode mode;
-  if (SDL_GetWindowDisplayMode(window, &mode) != 0) return false;
-  return mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
-}
 
 // Full screen through SDL, where the window is not an X11 one. A change SDL
 // refuses leaves the window as it was (SDL keeps its old flags), where the
@@ -128,93 +91,20 @@ bool FocusedNow(SDL_Window* window) {
 // A recording being played has the script's loss instead.
 void UpdateLoss(Presenter* presenter, bool focused) {
   if (playback::Playing()) return;
-  if (focused) presenter->hadFocus = true;
-  if (presenter->fullScreen && presenter->hadFocus && !focused) {
-    presenter->loss = Loss::Lost;
-  } else if (presenter->loss == Loss::Lost && focused) {
-    presenter->loss = Loss::NotReset;
-  }
+  presenter->hadFocus = presenter->hadFocus || focused;
+  presenter->loss = LossAfterFocus(presenter->loss, presenter->fullScreen, presenter->hadFocus, focused);
 }
 
-void RestartDeadlines(Presenter* presenter) {
-  presenter->deadlineBase = SDL_GetPerformanceCounter();
-  presenter->deadlineFrame = 0;
+// True when the picture was shown.
+bool Draw(Presenter* presenter) {
+  if (presenter->intoSurface) return DrawIntoWindowSurface(presenter->window, &presenter->surfacePicture);
+  return DrawRendererPicture(&presenter->rendered);
 }
 
-// Sleeps to within kSpinMicroseconds of the deadline (a sleep wakes up to
-// about 100 us late here), then spins the rest for precision.
-void WaitForNextDeadline(Presenter* presenter) {
-  uint64_t frequency = SDL_GetPerformanceFrequency();
-  uint64_t frame = frequency / kFramesPerSecond;
-  ++presenter->deadlineFrame;
-  uint64_t deadline = presenter->deadlineBase + presenter->deadlineFrame * frequency / kFramesPerSecond;
-  uint64_t now = SDL_GetPerformanceCounter();
-  if (now > deadline + frame) {
-    // More than a frame behind (a stall, a dragged window): keep the pace from
-    // now instead of racing to catch up.
-    RestartDeadlines(presenter);
-    return;
-  }
-  if (now >= deadline) return;
-  uint64_t spin = frequency * kSpinMicroseconds / 1000000;
-  if (deadline - now > spin) {
-    uint64_t sleepNanoseconds = (deadline - now - spin) * 1000000000 / frequency;
-    timespec pause{static_cast<time_t>(sleepNanoseconds / 1000000000),
-                   static_cast<long>(sleepNanoseconds % 1000000000)};
-    nanosleep(&pause, nullptr);
-  }
-  while (SDL_GetPerformanceCounter() < deadline) {
-  }
-}
-
-SDL_Renderer* CreateRenderer(SDL_Window* window, DWORD behaviourFlags, bool* vsync) {
-  Uint32 flags = SDL_RENDERER_ACCELERATED;
-  bool wantVsync = (behaviourFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING) && DisplayRunsAt60Hz(window);
-  if (wantVsync) flags |= SDL_RENDERER_PRESENTVSYNC;
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, flags);
-  if (!renderer) return nullptr;
-  SDL_RendererInfo info;
-  *vsync = wantVsync && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-  return renderer;
-}
-
-// The picture at `scale` times its size, or null when that cannot be made
-// (the picture is then drawn at the final size directly).
-SDL_Texture* Prescaled(Presenter* presenter, int scale) {
-  if (presenter->prescaled && presenter->prescale == scale) return presenter->prescaled;
-  if (presenter->prescaled) SDL_DestroyTexture(presenter->prescaled);
-  presenter->prescale = scale;
-  presenter->prescaled = SDL_CreateTexture(presenter->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                           kPictureWidth * scale, kPictureHeight * scale);
-  if (presenter->prescaled) {
-    SDL_SetTextureBlendMode(presenter->prescaled, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(presenter->prescaled, SDL_ScaleModeLinear);
-  }
-  return presenter->prescaled;
-}
-
-void Draw(Presenter* presenter) {
-  if (presenter->intoSurface) {
-    DrawIntoWindowSurface(presenter->window, &presenter->surfacePicture);
-    return;
-  }
-  int width = 0, height = 0;
-  if (SDL_GetRendererOutputSize(presenter->renderer, &width, &height) != 0) return;
-  SDL_Rect target = SdlPictureRect(width, height);
-  SDL_SetRenderDrawColor(presenter->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(presenter->renderer);
-  int scale = target.w / kPictureWidth;
-  bool whole = target.w == kPictureWidth * scale && target.h == kPictureHeight * scale;
-  SDL_Texture* prescaled = whole || scale < 1 ? nullptr : Prescaled(presenter, scale);
-  if (prescaled && SDL_SetRenderTarget(presenter->renderer, prescaled) == 0) {
-    SDL_RenderCopy(presenter->renderer, presenter->picture, nullptr, nullptr);
-    SDL_SetRenderTarget(presenter->renderer, nullptr);
-    SDL_RenderCopy(presenter->renderer, prescaled, nullptr, &target);
-  } else {
-    SDL_RenderCopy(presenter->renderer, presenter->picture, nullptr, &target);
-  }
-  SDL_RenderPresent(presenter->renderer);
+HRESULT Failed(Presenter* presenter) {
+  if (!presenter->failureTold) std::fprintf(stderr, "zorbena: the picture cannot be shown: %s\n", SDL_GetError());
+  presenter->failureTold = true;
+  return D3DERR_DRIVERINTERNALERROR;
 }
 
 }  // namespace
@@ -231,44 +121,30 @@ bool DesktopDisplayMode(D3DDISPLAYMODE* mode) {
 Presenter* Open(HWND window, D3DDEVTYPE type, DWORD behaviourFlags, const D3DPRESENT_PARAMETERS& params) {
   SDL_Window* sdlWindow = SdlWindowOf(window);
   if (!sdlWindow || shown) return nullptr;
-  bool vsync = false;
-  SDL_Renderer* renderer = nullptr;
   // The reference device draws into the window's surface; so does a hardware
   // one whose renderer turns out to rasterize in software. Not where windows
   // have no surface of their own (Wayland): there the renderer draws.
   bool surfaces = SdlHasWindowSurfaces();
   bool intoSurface = surfaces && type != D3DDEVTYPE_HAL;
+  RendererPicture rendered;
   if (!intoSurface) {
-    renderer = CreateRenderer(sdlWindow, behaviourFlags, &vsync);
+    bool vsync = false;
+    SDL_Renderer* renderer = CreatePictureRenderer(sdlWindow, behaviourFlags, &vsync);
     if (!renderer) return nullptr;
     if (surfaces && RendersInSoftware(renderer)) {
       SDL_DestroyRenderer(renderer);
-      renderer = nullptr;
       intoSurface = true;
-      vsync = false;
-    }
-  }
-  SDL_Texture* picture = nullptr;
-  if (renderer) {
-    picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
-                                kPictureHeight);
-    if (!picture) {
-      SDL_DestroyRenderer(renderer);
+    } else if (!OpenRendererPicture(renderer, vsync, &rendered)) {
       return nullptr;
     }
-    // The back buffer's alpha byte means nothing: the picture is opaque.
-    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(picture, SDL_ScaleModeNearest);
   }
   auto* presenter = new Presenter;
   presenter->window = sdlWindow;
-  presenter->renderer = renderer;
-  presenter->picture = picture;
+  presenter->rendered = rendered;
   presenter->intoSurface = intoSurface;
-  presenter->vsync = vsync;
   presenter->hadFocus = FocusedNow(sdlWindow);
   ApplyFullScreen(presenter, params);
-  RestartDeadlines(presenter);
+  StartFramePace(&presenter->pace);
   shown = presenter;
   return presenter;
 }
@@ -287,34 +163,33 @@ HRESULT Reset(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
   if (presenter->loss == Loss::Lost || (playback::Playing() && !playback::Reset())) return D3DERR_DEVICELOST;
   ApplyFullScreen(presenter, params);
   presenter->loss = Loss::None;
-  RestartDeadlines(presenter);
+  StartFramePace(&presenter->pace);
   return D3D_OK;
 }
 
 // A lost device shows nothing but keeps the pace, so that frames that run
-// before the deactivation is taken in do not spin.
+// before the deactivation is taken in do not spin; so does a failed one.
 HRESULT Present(Presenter* presenter, const Surface& backBuffer) {
   UpdateLoss(presenter, Focused(presenter->window));
   if (presenter->loss != Loss::None || (playback::Playing() && playback::CooperativeLevel() != D3D_OK)) {
-    WaitForNextDeadline(presenter);
+    WaitForNextFrame(&presenter->pace);
     return D3DERR_DEVICELOST;
   }
+  bool shownNow = true;
   if (presenter->intoSurface) {
     TakePicture(&presenter->surfacePicture, backBuffer.pixels, backBuffer.pitch);
   } else {
-    SDL_UpdateTexture(presenter->picture, nullptr, backBuffer.pixels, backBuffer.pitch * 4);
+    shownNow = UpdateRendererPicture(&presenter->rendered, backBuffer.pixels, backBuffer.pitch);
   }
   presenter->hasPicture = true;
-  Draw(presenter);
-  if (!presenter->vsync) WaitForNextDeadline(presenter);
-  return D3D_OK;
+  shownNow = Draw(presenter) && shownNow;
+  if (!presenter->rendered.vsync) WaitForNextFrame(&presenter->pace);
+  return shownNow ? D3D_OK : Failed(presenter);
 }
 
 void Close(Presenter* presenter) {
   if (!presenter) return;
-  if (presenter->prescaled) SDL_DestroyTexture(presenter->prescaled);
-  if (presenter->picture) SDL_DestroyTexture(presenter->picture);
-  if (presenter->renderer) SDL_DestroyRenderer(presenter->renderer);
+  ReleaseRendererPicture(&presenter->rendered);
   ReleaseWindowSurfacePicture(&presenter->surfacePicture);
   if (shown == presenter) shown = nullptr;
   if (presenter->fullScreen) {

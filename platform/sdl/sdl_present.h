@@ -5,9 +5,7 @@
 
 #include <SDL.h>
 
-// The 4:3 rectangle the 320 x 240 picture fills, centred, in an area of that
-// size: its whole width or its whole height.
-SDL_Rect SdlPictureRect(int width, int height);
+#include "platform/sdl/picture_rect.h"
 
 // True while a full-screen device shows `window`: its placement then belongs
 // to the presenter, and the window's record is applied when it leaves.

@@ -6,5 +6,7 @@
 
 // Writes `width` x `height` pixels of `source` (rows of `width` pixels) as
 // blocks of `scale` x `scale` into `destination`, whose rows are
-// `destinationPitch` bytes apart.
-void ScaleWhole(const uint32_t* source, int width, int height, int scale, void* destination, int destinationPitch);
+// `destinationPitch` bytes apart. Given `changedRows` (one flag a source
+// row), only the blocks of changed rows are written.
+void ScaleWhole(const uint32_t* source, int width, int height, int scale, void* destination, int destinationPitch,
+                const uint8_t* changedRows = nullptr);

@@ -29,6 +29,24 @@ SDL_Surface* Prescaled(WindowSurfacePicture* picture, int scale, Uint32 format) 
   return picture->prescaled;
 }
 
+// Whether the surface is the one drawn last time, with what was drawn still
+// in it; else it is taken as new, and the picture's rows as all changed. SDL
+// makes a new surface when the window changes size, possibly at the same
+// address: the mark in its user data (null in a new one) tells them apart.
+bool SameSurface(WindowSurfacePicture* picture, SDL_Surface* surface) {
+  if (picture->drawn == surface && surface->userdata == picture && picture->drawnWidth == surface->w &&
+      picture->drawnHeight == surface->h) {
+    return true;
+  }
+  surface->userdata = picture;
+  picture->drawn = surface;
+  picture->drawnWidth = surface->w;
+  picture->drawnHeight = surface->h;
+  picture->changedRows.assign(kPictureHeight, 1);
+  return false;
+}
+
+// The bars around the picture, which the picture never draws over.
 void FillBars(SDL_Surface* surface, const SDL_Rect& target) {
   Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
   SDL_Rect bars[4] = {
@@ -58,9 +76,13 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
 
 void TakePicture(WindowSurfacePicture* picture, const uint32_t* pixels, int pitch) {
   picture->pixels.resize(static_cast<size_t>(kPictureWidth) * kPictureHeight);
+  picture->changedRows.resize(kPictureHeight, 1);
   for (int y = 0; y < kPictureHeight; ++y) {
-    std::memcpy(picture->pixels.data() + static_cast<size_t>(y) * kPictureWidth,
-                pixels + static_cast<size_t>(y) * pitch, kPictureWidth * 4);
+    uint32_t* row = picture->pixels.data() + static_cast<size_t>(y) * kPictureWidth;
+    const uint32_t* taken = pixels + static_cast<size_t>(y) * pitch;
+    if (std::memcmp(row, taken, kPictureWidth * 4) == 0) continue;
+    std::memcpy(row, taken, kPictureWidth * 4);
+    picture->changedRows[static_cast<size_t>(y)] = 1;
   }
 }
 
@@ -74,15 +96,24 @@ bool DrawIntoWindowSurface(SDL_Window* window, WindowSurfacePicture* picture) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) return false;
   const SDL_Rect target = SdlPictureRect(surface->w, surface->h);
-  FillBars(surface, target);
+  if (!SameSurface(picture, surface)) FillBars(surface, target);
   int scale = target.w / kPictureWidth;
   bool whole = scale >= 1 && target.w == kPictureWidth * scale && target.h == kPictureHeight * scale;
-  if (whole && surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface)) {
-    // The X server's usual format: repeating pixels costs a fraction of SDL's
-    // general nearest scaler, for the same pixels.
+  if (scale >= 1 && surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface)) {
+    // The X server's usual format: our own copy costs a fraction of SDL's
+    // general scalers, for the same pixels.
     auto* corner = static_cast<unsigned char*>(surface->pixels) + static_cast<size_t>(target.y) * surface->pitch +
                    static_cast<size_t>(target.x) * 4;
-    ScaleWhole(picture->pixels.data(), kPictureWidth, kPictureHeight, scale, corner, surface->pitch);
+    const uint8_t* changed = picture->changedRows.data();
+    if (whole) {
+      ScaleWhole(picture->pixels.data(), kPictureWidth, kPictureHeight, scale, corner, surface->pitch, changed);
+    } else {
+      if (picture->smooth.width != target.w || picture->smooth.height != target.h) {
+        picture->smooth = PlanSmoothScale(kPictureWidth, kPictureHeight, scale, target.w, target.h);
+      }
+      SmoothScale(picture->smooth, picture->pixels.data(), corner, surface->pitch, changed);
+    }
+    picture->changedRows.assign(kPictureHeight, 0);
     return SDL_UpdateWindowSurface(window) == 0;
   }
   SDL_Surface* source = PictureSurface(picture);
@@ -102,4 +133,6 @@ void ReleaseWindowSurfacePicture(WindowSurfacePicture* picture) {
   if (picture->prescaled) SDL_FreeSurface(picture->prescaled);
   picture->prescaled = nullptr;
   picture->prescale = 0;
+  picture->smooth = SmoothScalePlan{};
+  picture->drawn = nullptr;
 }

@@ -5,15 +5,18 @@
 // the picture to the screen at 4:3 with black bars.
 //
 // Frames are paced at 60 a second on any display refresh, on absolute
-// deadlines as the desktop paces them (base + frame / 60 s): after each
+// deadlines as the desktop paces them (platform/base/frame_pace.h): after each
 // present the browser has its turn until the first animation frame at or
-// (by at most kEarlyMilliseconds) before the frame's deadline. More than a
+// (by at most kEarlyMicroseconds) before the frame's deadline. More than a
 // frame behind, the pace is kept from then on instead of racing to catch up.
 //
 // A full-screen device is lost while the page does not have the focus, and
 // needs a reset once it has it again, as on the desktop.
+#include <cmath>
+
 #include "platform/backend.h"
 #include "platform/base/device_loss.h"
+#include "platform/base/frame_pace.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_state.h"
 #include "platform/win32/window_manager.h"
@@ -27,18 +30,17 @@ struct Presenter {
   bool fullScreen = false;
   bool hadFocus = false;
   Loss loss = Loss::None;
-  double deadlineBase = 0;
-  int64_t deadlineFrame = 0;
+  FramePace pace;  // in microseconds of the page's clock
 };
 
 namespace {
 
 constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 240;
-constexpr double kFrameMilliseconds = 1000.0 / 60;
+constexpr int64_t kMicrosecondsPerSecond = 1000000;
 // Animation frames come a little early or late; one up to this much before
 // its deadline counts as on time, so that a 60 Hz display shows every frame.
-constexpr double kEarlyMilliseconds = 2;
+constexpr int64_t kEarlyMicroseconds = 2000;
 
 Presenter* shown = nullptr;
 
@@ -64,25 +66,18 @@ void ApplyFullScreen(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) 
 
 void UpdateLoss(Presenter* presenter) {
   bool focused = web::pageFocused;
-  if (focused) presenter->hadFocus = true;
-  if (presenter->fullScreen && presenter->hadFocus && !focused) {
-    presenter->loss = Loss::Lost;
-  } else if (presenter->loss == Loss::Lost && focused) {
-    presenter->loss = Loss::NotReset;
-  }
+  presenter->hadFocus = presenter->hadFocus || focused;
+  presenter->loss = LossAfterFocus(presenter->loss, presenter->fullScreen, presenter->hadFocus, focused);
 }
 
-void RestartDeadlines(Presenter* presenter, double now) {
-  presenter->deadlineBase = now;
-  presenter->deadlineFrame = 0;
-}
+// The page's clock (milliseconds) in the pace's microseconds.
+int64_t Microseconds(double milliseconds) { return std::llround(milliseconds * 1000); }
 
 void WaitForNextDeadline(Presenter* presenter) {
-  ++presenter->deadlineFrame;
-  double deadline = presenter->deadlineBase + static_cast<double>(presenter->deadlineFrame) * kFrameMilliseconds;
-  double time = web::WaitForAnimationFrame();
-  while (time < deadline - kEarlyMilliseconds) time = web::WaitForAnimationFrame();
-  if (time > deadline + kFrameMilliseconds) RestartDeadlines(presenter, time);
+  int64_t deadline = NextDeadline(&presenter->pace, kMicrosecondsPerSecond);
+  int64_t time = Microseconds(web::WaitForAnimationFrame());
+  while (time < deadline - kEarlyMicroseconds) time = Microseconds(web::WaitForAnimationFrame());
+  if (FarBehind(time, deadline, kMicrosecondsPerSecond)) RestartPace(&presenter->pace, time);
 }
 
 }  // namespace
@@ -100,7 +95,7 @@ Presenter* Open(HWND window, D3DDEVTYPE, DWORD, const D3DPRESENT_PARAMETERS& par
   presenter->window = window;
   presenter->hadFocus = web::pageFocused;
   ApplyFullScreen(presenter, params);
-  RestartDeadlines(presenter, web::Now());
+  RestartPace(&presenter->pace, Microseconds(web::Now()));
   shown = presenter;
   return presenter;
 }
@@ -115,7 +110,7 @@ HRESULT Reset(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
   if (presenter->loss == Loss::Lost) return D3DERR_DEVICELOST;
   ApplyFullScreen(presenter, params);
   presenter->loss = Loss::None;
-  RestartDeadlines(presenter, web::Now());
+  RestartPace(&presenter->pace, Microseconds(web::Now()));
   return D3D_OK;
 }
 

@@ -1,5 +1,5 @@
-// The --png pictures, encoded on worker threads: every file holds the bytes
-// libpng's simplified writer puts into a file of the same colours, and a
+// The --png pictures, encoded on worker threads: every file decodes to the
+// colours of its back buffer, and a
 // picture that cannot be written is reported (the first one, by its path and
 // reason), with no picture after it kept.
 #include "platform/headless/picture_writer.h"
@@ -46,8 +46,8 @@ std::vector<uint32_t> Picture(std::mt19937& random, int kind, int pitch) {
   return pixels;
 }
 
-// What png_image_write_to_file makes of the surface's colours.
-std::vector<char> WrittenByLibpng(const Surface& surface, const std::string& path) {
+// The surface's colours as RGB rows.
+std::vector<uint8_t> Colours(const Surface& surface) {
   std::vector<uint8_t> rgb;
   for (int y = 0; y < surface.height; ++y) {
     for (int x = 0; x < surface.width; ++x) {
@@ -56,14 +56,21 @@ std::vector<char> WrittenByLibpng(const Surface& surface, const std::string& pat
                  {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)});
     }
   }
+  return rgb;
+}
+
+// A PNG file decoded by libpng as RGB rows; empty when it cannot be read.
+std::vector<uint8_t> Decoded(const std::string& path, int* width, int* height) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(surface.width);
-  image.height = static_cast<png_uint_32>(surface.height);
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
   image.format = PNG_FORMAT_RGB;
-  EXPECT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr));
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) rgb.clear();
   png_image_free(&image);
-  return Bytes(path);
+  return rgb;
 }
 
 class PictureWriter : public testing::Test {
@@ -76,7 +83,7 @@ class PictureWriter : public testing::Test {
   ScratchFolder folder_;
 };
 
-TEST_F(PictureWriter, FilesHoldTheBytesLibpngWritesToAFile) {
+TEST_F(PictureWriter, FilesDecodeToTheColoursOfTheirBackBuffers) {
   std::mt19937 random(12);
   std::vector<std::vector<uint32_t>> pictures;
   std::vector<Surface> surfaces;
@@ -91,9 +98,12 @@ TEST_F(PictureWriter, FilesHoldTheBytesLibpngWritesToAFile) {
   headless::FinishPictures();
   EXPECT_EQ(headless::pictureWriteError, "");
   for (size_t k = 0; k < surfaces.size(); ++k) {
-    std::vector<char> written = Bytes(folder_.File("frame-" + std::to_string(k) + ".png"));
-    ASSERT_FALSE(written.empty()) << "picture " << k;
-    ASSERT_EQ(written, WrittenByLibpng(surfaces[k], folder_.File("libpng.png"))) << "picture " << k;
+    int width = 0, height = 0;
+    std::vector<uint8_t> decoded = Decoded(folder_.File("frame-" + std::to_string(k) + ".png"), &width, &height);
+    ASSERT_FALSE(decoded.empty()) << "picture " << k;
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+    ASSERT_EQ(decoded, Colours(surfaces[k])) << "picture " << k;
   }
 }
 
