@@ -3,6 +3,7 @@
 // same frame; while a recording plays, only Esc and the close get through.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <fstream>
 #include <functional>
@@ -113,8 +114,8 @@ TEST_F(PlayerInput, EachCallIsTheMessageTheGameSeesAndTheRecordedEvent) {
     ASSERT_TRUE(script_recorder::Finish(&problem, &note)) << problem;
     std::string recorded = ReadFile(path);
     unlink(path.c_str());
-    std::vector<UINT> messages;
-    for (const Seen& s : seen) messages.push_back(s.message);
+    std::vector<UINT> messages(seen.size());
+    std::transform(seen.begin(), seen.end(), messages.begin(), [](const Seen& s) { return s.message; });
     EXPECT_EQ(messages, c.messages);
     EXPECT_EQ(recorded.substr(recorded.find("# test\n") + 7), c.events);
   }
