@@ -22,12 +22,14 @@
 namespace {
 
 const char kHelp[] =
-    "Usage: zorbena [--data DIR] [--zoom N] [--record FILE | --play FILE]\n"
+    "Usage: zorbena [--data DIR] [--zoom N] [--hold-free] [--record FILE | --play FILE]\n"
     "       zorbena --help | --version\n"
     "A small brick-throwing arcade game; it starts with the screen-mode dialog.\n"
     "\n"
     "  --data DIR     Read the game's data (res/) from DIR.\n"
     "  --zoom N       Show each pixel of the windows N times as large (1 to 8).\n"
+    "  --hold-free    Charge without holding: one press of the left button (or the\n"
+    "                 pad's A or right trigger) starts the charge, the next throws.\n"
     "  --record FILE  Record the game into FILE, a replay script for zorbena-replay.\n"
     "  --play FILE    Show the recording FILE in a window; Esc ends it.\n"
     "  --help         Show the options and exit.\n"
@@ -38,6 +40,13 @@ const char kHelp[] =
     "zorbena/ in $XDG_DATA_HOME and in $XDG_DATA_DIRS. See zorbena(6).\n"
     "Without --zoom the windows take the desktop's scale: on X11 $GDK_SCALE, else\n"
     "Xft.dpi of the X resources (96 dpi a step).\n"
+    "\n"
+    "Controls: hold the left mouse button to charge, aim with the mouse, let go to\n"
+    "throw; X: ten new bricks; F1 / F2: the next / previous display mode; Alt+Enter:\n"
+    "full screen on or off; Esc: quit. A gamepad: the left stick aims, A or the right\n"
+    "trigger is the left button, X new bricks, Y / Back the next / previous display\n"
+    "mode; in the screen-mode dialog the d-pad or the stick moves, A presses, Start\n"
+    "starts. No pad button quits.\n"
     "\n"
     "A recording is written as the game goes, about once a second; one can be\n"
     "replayed exactly with zorbena-replay FILE or shown with zorbena --play FILE.\n";
@@ -91,16 +100,15 @@ int PlayTheGame() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  enum { kData = 1, kZoom, kRecord, kPlay, kHelpOption, kVersion };
-  const option options[] = {{"data", required_argument, nullptr, kData},
-                            {"zoom", required_argument, nullptr, kZoom},
-                            {"record", required_argument, nullptr, kRecord},
-                            {"play", required_argument, nullptr, kPlay},
-                            {"help", no_argument, nullptr, kHelpOption},
-                            {"version", no_argument, nullptr, kVersion},
-                            {nullptr, 0, nullptr, 0}};
+  enum { kData = 1, kZoom, kHoldFree, kRecord, kPlay, kHelpOption, kVersion };
+  const option options[] = {
+      {"data", required_argument, nullptr, kData},    {"zoom", required_argument, nullptr, kZoom},
+      {"hold-free", no_argument, nullptr, kHoldFree}, {"record", required_argument, nullptr, kRecord},
+      {"play", required_argument, nullptr, kPlay},    {"help", no_argument, nullptr, kHelpOption},
+      {"version", no_argument, nullptr, kVersion},    {nullptr, 0, nullptr, 0}};
   std::optional<std::string> dataFolder, recordingPath, playPath;
   int zoom = 0;  // the desktop's
+  bool holdFree = false;
   // Options end at the first other argument ("+"); a missing folder is told
   // apart from an unknown option (":").
   opterr = 0;
@@ -116,6 +124,9 @@ int main(int argc, char** argv) {
         if (!ParseZoom(optarg, &zoom)) {
           return Refuse("--zoom needs a whole number from 1 to " + std::to_string(kLargestZoom) + ", not " + optarg);
         }
+        break;
+      case kHoldFree:
+        holdFree = true;
         break;
       case kRecord:
         recordingPath = optarg;
@@ -167,6 +178,7 @@ int main(int argc, char** argv) {
   if (recordingPath) std::atexit(FinishRecordingAtExit);
   int exitCode = 1;
   if (StartSdlBackend(zoom)) {
+    SdlSetHoldFree(holdFree);
     SetModuleResources(&GameResources());
     exitCode = playPath ? Play(script) : PlayTheGame();
     StopSdlBackend();

@@ -243,6 +243,23 @@ void KeyDown(DialogState& dialog, WPARAM virtualKey, bool shift) {
   }
 }
 
+// One step of a pad's direction: through a group's radio buttons one by
+// one, each reached one checked as the arrows do, and from either end of the
+// group on to the neighbouring tab stop, so that every control is reached.
+void PadStep(DialogState& dialog, bool backwards) {
+  if (dialog.focus >= 0 && IsRadio(dialog.controls[dialog.focus])) {
+    int start = GroupStart(dialog, dialog.focus), end = GroupEnd(dialog, dialog.focus);
+    int step = backwards ? -1 : 1;
+    for (int index = dialog.focus + step; index >= start && index < end; index += step) {
+      if (!CanFocus(dialog.controls[index])) continue;
+      dialog.focus = index;
+      if (IsRadio(dialog.controls[index])) Click(dialog, index);
+      return;
+    }
+  }
+  StepTab(dialog, backwards);
+}
+
 void KeyUp(DialogState& dialog, WPARAM virtualKey) {
   if (virtualKey != VK_SPACE || dialog.pressed < 0 || !dialog.pressedByKey) return;
   int button = dialog.pressed;

@@ -56,6 +56,10 @@ DialogState* DialogOf(HWND window);
 // Input, in the dialog's client pixels.
 void KeyDown(DialogState& dialog, WPARAM virtualKey, bool shift);
 void KeyUp(DialogState& dialog, WPARAM virtualKey);
+// A pad's direction: the focus steps to the previous or next control, a
+// radio button of the focused group first (checking it), then the next tab
+// stop.
+void PadStep(DialogState& dialog, bool backwards);
 void MouseMove(DialogState& dialog, int x, int y);
 void MouseDown(DialogState& dialog, int x, int y);
 void MouseUp(DialogState& dialog, int x, int y);
