@@ -211,7 +211,9 @@ void SdlPadInDialog(DialogState& dialog, const SDL_Event& event) {
     return;
   }
   if (event.type != SDL_CONTROLLERAXISMOTION) return;
-  int index = event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY ? 1 : -1;
+  int index = event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX   ? 0
+              : event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY ? 1
+                                                              : -1;
   if (index < 0) return;
   int direction = pad::DialogStickDirection(dialogStick[index], event.caxis.value / kAxisRange);
   if (direction != 0 && direction != dialogStick[index]) dialogs::PadStep(dialog, direction < 0);
