@@ -136,27 +136,6 @@ void HandButtonsOn(SDL_Window* window) {
   SdlLeftButtonChanged(left, CursorClientPoint(window));
 }
 
-void StepInDialog(DialogState& dialog, pad::DialogInput input, bool down) {
-  switch (input) {
-    case pad::DialogInput::Previous:
-    case pad::DialogInput::Next:
-      if (down) dialogs::PadStep(dialog, input == pad::DialogInput::Previous);
-      break;
-    case pad::DialogInput::Press:
-      if (down) {
-        dialogs::KeyDown(dialog, VK_SPACE, false);
-      } else {
-        dialogs::KeyUp(dialog, VK_SPACE);
-      }
-      break;
-    case pad::DialogInput::DefaultButton:
-      if (down) dialogs::KeyDown(dialog, VK_RETURN, false);
-      break;
-    case pad::DialogInput::None:
-      break;
-  }
-}
-
 }  // namespace
 
 void StartSdlPads() { SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); }
@@ -207,7 +186,7 @@ void SdlAddPadKeys(uint8_t keys[256]) {
 void SdlPadInDialog(DialogState& dialog, const SDL_Event& event) {
   if (event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_CONTROLLERBUTTONUP) {
     std::optional<pad::Button> button = ButtonOf(event.cbutton.button);
-    if (button) StepInDialog(dialog, pad::DialogInputOf(*button), event.type == SDL_CONTROLLERBUTTONDOWN);
+    if (button) dialogs::PadButton(dialog, pad::DialogInputOf(*button), event.type == SDL_CONTROLLERBUTTONDOWN);
     return;
   }
   if (event.type != SDL_CONTROLLERAXISMOTION) return;

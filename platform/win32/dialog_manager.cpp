@@ -260,6 +260,27 @@ void PadStep(DialogState& dialog, bool backwards) {
   StepTab(dialog, backwards);
 }
 
+void PadButton(DialogState& dialog, pad::DialogInput input, bool down) {
+  switch (input) {
+    case pad::DialogInput::Previous:
+    case pad::DialogInput::Next:
+      if (down) PadStep(dialog, input == pad::DialogInput::Previous);
+      break;
+    case pad::DialogInput::Press:
+      if (down) {
+        KeyDown(dialog, VK_SPACE, false);
+      } else {
+        KeyUp(dialog, VK_SPACE);
+      }
+      break;
+    case pad::DialogInput::DefaultButton:
+      if (down) KeyDown(dialog, VK_RETURN, false);
+      break;
+    case pad::DialogInput::None:
+      break;
+  }
+}
+
 void KeyUp(DialogState& dialog, WPARAM virtualKey) {
   if (virtualKey != VK_SPACE || dialog.pressed < 0 || !dialog.pressedByKey) return;
   int button = dialog.pressed;

@@ -8,6 +8,7 @@
 
 #include "platform/resources.h"
 #include "platform/win32.h"
+#include "platform/win32/pad_rules.h"
 
 struct DialogControl {
   int id;
@@ -60,6 +61,8 @@ void KeyUp(DialogState& dialog, WPARAM virtualKey);
 // radio button of the focused group first (checking it), then the next tab
 // stop.
 void PadStep(DialogState& dialog, bool backwards);
+// A pad's button for the dialog went down or up (pad_rules.h).
+void PadButton(DialogState& dialog, pad::DialogInput input, bool down);
 void MouseMove(DialogState& dialog, int x, int y);
 void MouseDown(DialogState& dialog, int x, int y);
 void MouseUp(DialogState& dialog, int x, int y);

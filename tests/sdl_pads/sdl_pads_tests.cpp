@@ -207,21 +207,18 @@ TEST_F(SdlPads, HoldFreeTakesOnePressToHoldAndTheNextToLetGo) {
   // The mouse's left button the same way; its right button as ever.
   SDL_Event click{};
   click.button.windowID = SDL_GetWindowID(SdlWindowOf(wm::MainWindow()));
-  const std::pair<Uint32, Uint8> clicks[] = {{SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT},
-                                             {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT},
-                                             {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT},
-                                             {SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT},
-                                             {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT},
-                                             {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT}};
+  const std::pair<Uint32, Uint8> clicks[] = {
+      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT},  {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT},
+      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT}, {SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT},
+      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT},  {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT}};
   for (const auto& [type, button] : clicks) {
     click.type = type;
     click.button.button = button;
     SDL_PushEvent(&click);
   }
-  EXPECT_EQ(Messages(), (std::vector<Message>{{WM_LBUTTONDOWN, MK_LBUTTON},
-                                              {WM_RBUTTONDOWN, MK_RBUTTON},
-                                              {WM_RBUTTONUP, 0},
-                                              {WM_LBUTTONUP, 0}}));
+  EXPECT_EQ(Messages(),
+            (std::vector<Message>{
+                {WM_LBUTTONDOWN, MK_LBUTTON}, {WM_RBUTTONDOWN, MK_RBUTTON}, {WM_RBUTTONUP, 0}, {WM_LBUTTONUP, 0}}));
 }
 
 std::vector<WPARAM> dialogCommands;
