@@ -1204,7 +1204,7 @@ scenario_pad() {
   frames=$(recorded_frames "$recording")
   downs=$(grep -c '^[0-9]* ldown$' "$recording" || true)
   ups=$(grep -c '^[0-9]* lup$' "$recording" || true)
-  [ "$downs" -eq 4 ] && [ "$ups" -eq 4 ] || fail "the recording has $downs presses and $ups releases, not 4 and 4"
+  [ "$downs $ups" = "4 4" ] || fail "the recording has $downs presses and $ups releases, not 4 and 4"
   grep -q '^[0-9]* keydown X$' "$recording" || fail "the recording has no X"
   [ "$(grep -c '^[0-9]* move ' "$recording")" -gt 10 ] || fail "the stick moved no cursor in the recording"
   step "recorded $frames frames: $downs presses and releases (one by pulling the pad), X, the stick's cursor"
