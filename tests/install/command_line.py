@@ -62,7 +62,7 @@ def cases(args, scratch):
     # files it Keeps])
     return [
         ("version", "zorbena", ["--version"], {}, 0, [], rf"zorbena {re.escape(args.version)}\n"),
-        ("help", "zorbena", ["--help"], {}, 0, [], r"Usage: zorbena \[--data DIR\] \[--zoom N\] \[--record FILE \| --play FILE\]\n(.*\n)*.*--zoom N.*\n(.*\n)*"),
+        ("help", "zorbena", ["--help"], {}, 0, [], r"Usage: zorbena \[--data DIR\] \[--zoom N\] \[--hold-free\] \[--record FILE \| --play FILE\]\n(.*\n)*.*--zoom N.*\n(.*\n)*.*--hold-free.*\n(.*\n)*"),
         ("unknown long option", "zorbena", ["--frobnicate"], {}, 2, [r"zorbena: unknown option --frobnicate" + SEE_HELP], ""),
         ("unknown short option", "zorbena", ["-x"], {}, 2, [r"zorbena: unknown option -x" + SEE_HELP], ""),
         ("option after a valid one", "zorbena", ["--data", empty, "--full"], {}, 2, [r"zorbena: unknown option --full" + SEE_HELP], ""),
@@ -82,6 +82,9 @@ def cases(args, scratch):
         ("zoom not a whole number", "zorbena", ["--zoom", "1.5"], {}, 2,
          [r"zorbena: --zoom needs a whole number from 1 to 8, not 1\.5" + SEE_HELP], ""),
         ("zoom goes on to the display", "zorbena", ["--zoom", "2"], {}, 1, [r"zorbena: cannot open a display.*"], ""),
+        ("hold-free goes on to the display", "zorbena", ["--hold-free"], {}, 1, [r"zorbena: cannot open a display.*"], ""),
+        ("hold-free takes no value", "zorbena", ["--hold-free=yes"], {}, 2,
+         [r"zorbena: unknown option --hold-free=yes" + SEE_HELP], ""),
         ("record without a file", "zorbena", ["--record"], {}, 2, [r"zorbena: --record needs a file" + SEE_HELP], ""),
         ("record into a missing folder", "zorbena", ["--record", os.path.join(nowhere, "game.replay")], {}, 2,
          [rf"zorbena: cannot create {re.escape(nowhere)}/game\.replay: No such file or directory"], ""),
