@@ -94,7 +94,7 @@ def run(command, **options):
 def help_options(help_text):
     """{option with its argument: description} from --help."""
     return {m.group(1): " ".join(m.group(2).split())
-            for m in re.finditer(r"^  (--[a-z]+(?: [A-Z]+)?)\s{2,}(.*)$", help_text, re.M)}
+            for m in re.finditer(r"^  (--[a-z-]+(?: [A-Z]+)?)\s{2,}(.*)$", help_text, re.M)}
 
 
 def man_options(man_text):
