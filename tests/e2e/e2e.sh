@@ -1155,8 +1155,10 @@ scenario_pad() {
     maps_pid=$!
     poll 10 grep -q ready "$work/maps" || fail "cannot watch the windows being mapped"
   fi
+  # Under the sanitizers their runtime would refuse a library preloaded
+  # before it; the leak check stays off for the game, as spawn_game has it.
   spawn_game SDL_AUDIODRIVER=dummy ZORBENA_E2E_PAD="$pad_commands" LD_PRELOAD="$shim" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$game" --record "$recording" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0" "$game" --record "$recording" \
     >"$work/game.log" 2>&1
   dialog=$(wait_window "画面モードを選んで下さい")
   # SDL hands a pad's input only to a program with the keyboard focus.

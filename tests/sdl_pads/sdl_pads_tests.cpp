@@ -61,8 +61,8 @@ struct VirtualPad {
 class SdlPads : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    // The offscreen windows never have the keyboard focus, without which
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // The dummy windows never have the keyboard focus, without which
     // SDL keeps a pad's input from the program.
     setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     SetModuleResources(&GameResources());
