@@ -142,8 +142,13 @@ void StartSdlPads() { SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); }
 
 bool SdlTakePadDevice(const SDL_Event& event) {
   if (event.type == SDL_CONTROLLERDEVICEADDED) {
-    SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
-    if (controller && std::find(pads.begin(), pads.end(), controller) == pads.end()) pads.push_back(controller);
+    // SDL tells of the pads there at the start too; each is opened once.
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(event.cdevice.which);
+    bool taken = std::any_of(pads.begin(), pads.end(), [id](SDL_GameController* controller) {
+      return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) == id;
+    });
+    SDL_GameController* controller = taken ? nullptr : SDL_GameControllerOpen(event.cdevice.which);
+    if (controller) pads.push_back(controller);
     return true;
   }
   if (event.type == SDL_CONTROLLERDEVICEREMOVED) {

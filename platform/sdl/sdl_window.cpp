@@ -330,9 +330,8 @@ void PumpEvents() {
 }
 
 // Window-relative mouse position (or the pad's cursor), in game pixels, put
-// at the client origin;
-// in full screen the picture's letterbox maps it onto the 320 x 240 display
-// the game believes in, clamped to the picture's edges.
+// at the client origin; in full screen the picture's letterbox maps it onto
+// the 320 x 240 display the game believes in, clamped to the picture's edges.
 bool CursorScreenPosition(POINT* point) {
   HWND main = wm::MainWindow();
   SDL_Window* sdlWindow = SdlOf(main);
