@@ -23,9 +23,14 @@ constexpr double kLongestStep = 0.1;
 // clang-format off
 // Every standard pad's buttons (their values, 0 to 1) and left stick
 // together: a button pressed on any; the stick pushed furthest. Returns
-// how many pads there are.
+// how many pads there are. A page the browser keeps from the pads (not a
+// secure context, or an embedding that forbids them) has none.
 EM_JS(int, PageReadPads, (double* out), {
-  var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+  var pads = [];
+  try {
+    pads = navigator.getGamepads ? navigator.getGamepads() : [];
+  } catch (error) {
+  }
   var count = 0;
   for (var i = 0; i < 18; ++i) HEAPF64[(out >> 3) + i] = 0;
   var furthest = 0;
