@@ -86,9 +86,9 @@ PadReading Read() {
   return reading;
 }
 
-bool MoveCursor(const PadReading& reading, double seconds, POINT* cursor, int width, int height) {
+void MoveCursor(const PadReading& reading, double seconds, POINT* cursor, int width, int height) {
   pad::Velocity velocity = pad::StickVelocity(reading.x, reading.y);
-  if (velocity.x == 0 && velocity.y == 0) return false;
+  if (velocity.x == 0 && velocity.y == 0) return;
   if (cursor->x != padCursor.x || cursor->y != padCursor.y) {
     padX = cursor->x + 0.5;
     padY = cursor->y + 0.5;
@@ -99,7 +99,6 @@ bool MoveCursor(const PadReading& reading, double seconds, POINT* cursor, int wi
   padCursor = POINT{std::clamp(static_cast<int>(std::floor(padX)), 0, std::max(width - 1, 0)),
                     std::clamp(static_cast<int>(std::floor(padY)), 0, std::max(height - 1, 0))};
   *cursor = padCursor;
-  return true;
 }
 
 }  // namespace
