@@ -28,6 +28,7 @@ const char kProgram[] = "zorbena";
 const std::vector<command_line::Option> kOptions = {
     {"data", 0, Takes::kFolder, "DIR", "Read the game's data (res/) from DIR."},
     {"zoom", 0, Takes::kNumber, "N", "Show each pixel of the windows N times as large (1 to 8)."},
+    {"hold-free", 0, Takes::kNothing, "", "One press of the left button charges, the next throws."},
     {"record", 0, Takes::kFile, "FILE", "Record the game into FILE, a replay script for zorbena-replay."},
     {"play", 0, Takes::kFile, "FILE", "Show the recording FILE in a window; Esc ends it."},
     {"help", 'h', Takes::kNothing, "", "Show the options and exit."},
@@ -35,7 +36,7 @@ const std::vector<command_line::Option> kOptions = {
 };
 
 std::string Help() {
-  return "Usage: zorbena [--data DIR] [--zoom N] [--record FILE | --play FILE]\n"
+  return "Usage: zorbena [--data DIR] [--zoom N] [--hold-free] [--record FILE | --play FILE]\n"
          "       zorbena -h | --help | --version\n"
          "A small brick-throwing arcade game; it starts with the screen-mode dialog.\n"
          "\n" +
@@ -46,6 +47,13 @@ std::string Help() {
          "zorbena/ in $XDG_DATA_HOME and in $XDG_DATA_DIRS. See zorbena(6).\n"
          "Without --zoom the windows take the desktop's scale: on X11 $GDK_SCALE, else\n"
          "Xft.dpi of the X resources (96 dpi a step).\n"
+         "\n"
+         "Controls: hold the left mouse button to charge, aim with the mouse, let go to\n"
+         "throw; X: ten new bricks; F1 / F2: the next / previous display mode; Alt+Enter:\n"
+         "full screen on or off; Esc: quit. A gamepad: the left stick aims, A or the right\n"
+         "trigger is the left button, X new bricks, Y / Back the next / previous display\n"
+         "mode; in the screen-mode dialog the d-pad or the stick moves, A presses, Start\n"
+         "starts. No pad button quits.\n"
          "\n"
          "A recording is written as the game goes, about once a second, into a file\n"
          "(not standard output); one can be replayed exactly with zorbena-replay FILE\n"
@@ -101,6 +109,7 @@ int main(int argc, char** argv) {
   const command_line::Parsed line = command_line::Parse(kOptions, {argv + 1, argv + argc});
   std::optional<std::string> dataFolder, recordingPath, playPath;
   int zoom = 0;  // the desktop's
+  bool holdFree = false;
   for (const command_line::Given& given : line.given) {
     const std::string name = given.option->name;
     if (name == "help") return command_line::WriteAll(stdout, kProgram, "the help", Help());
@@ -108,6 +117,7 @@ int main(int argc, char** argv) {
       return command_line::WriteAll(stdout, kProgram, "the version", "zorbena " ZORBENA_VERSION "\n");
     }
     if (name == "data") dataFolder = given.value;
+    if (name == "hold-free") holdFree = true;
     if (name == "record") recordingPath = given.value;
     if (name == "play") playPath = given.value;
     if (name == "zoom" && !ParseZoom(given.value.c_str(), &zoom)) {
@@ -148,6 +158,7 @@ int main(int argc, char** argv) {
   if (recordingPath) std::atexit(FinishRecordingAtExit);
   int exitCode = 1;
   if (StartSdlBackend(zoom)) {
+    SdlSetHoldFree(holdFree);
     SetModuleResources(&GameResources());
     exitCode = playPath ? Play(script) : PlayTheGame();
     StopSdlBackend();

@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/sdl_full_screen_key.h"
+#include "platform/sdl/sdl_gamepad.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ constexpr std::pair<SDL_Scancode, uint8_t> kKeyCodes[] = {
 
 // SDL's key state follows the events the window manager takes from SDL's
 // queue, which every pass of the message loop does; the Enter of Alt+Enter
-// is the platform's, not the game's.
+// is the platform's, not the game's; the pads' keys are held as theirs.
 void ReadKeyboardState(uint8_t keys[256]) {
   std::memset(keys, 0, 256);
   int scancodeCount = 0;
@@ -89,4 +90,5 @@ void ReadKeyboardState(uint8_t keys[256]) {
   for (const auto& [scancode, code] : kKeyCodes) {
     if (scancode < scancodeCount && held[scancode] && !SdlHeldForFullScreenKey(scancode)) keys[code] = 0x80;
   }
+  SdlAddPadKeys(keys);
 }

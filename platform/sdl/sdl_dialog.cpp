@@ -1,12 +1,14 @@
 // Modal dialogs on SDL: a small window of their own, not resizable, at the
 // dialog's client position, painted in software and presented through an
-// SDL renderer; SDL's keyboard and mouse events go to the dialog manager.
+// SDL renderer; SDL's keyboard, mouse and pad events go to the dialog
+// manager.
 // The window ends as every window of the backend does (sdl_wayland.h):
 // on Wayland it is hidden, not destroyed, when the dialog ends.
 #include <SDL.h>
 
 #include <vector>
 
+#include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_wayland.h"
 #include "platform/sdl/sdl_window.h"
@@ -97,6 +99,7 @@ void Handle(DialogState& dialog, const DialogWindow& shown, const SDL_Event& eve
       }
       break;
     default:
+      if (!SdlTakePadDevice(event)) SdlPadInDialog(dialog, event);
       break;
   }
 }

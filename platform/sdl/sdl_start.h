@@ -7,3 +7,7 @@
 // GDK_SCALE).
 bool StartSdlBackend(int zoomByHand);
 void StopSdlBackend();
+
+// The hold-free mode: one press of the left button (the mouse's or a pad's)
+// holds it down for the game, the next one lets it go.
+void SdlSetHoldFree(bool on);

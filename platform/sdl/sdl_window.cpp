@@ -19,6 +19,7 @@
 #include "platform/sdl/desktop_zoom.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_full_screen_key.h"
+#include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_start.h"
@@ -27,6 +28,7 @@
 #include "platform/sdl/x11_resources.h"
 #include "platform/sdl/x11_window.h"
 #include "platform/text/sjis.h"
+#include "platform/win32/pad_rules.h"
 #include "platform/win32/window_classes.h"
 #include "platform/win32/window_manager.h"
 
@@ -37,6 +39,9 @@ constexpr int kPictureHeight = 240;
 
 // The windows' zoom, chosen when the backend starts.
 int zoom = 1;
+// The hold-free mode, and the game's left button as it was last told.
+bool holdFree = false;
+bool leftHeld = false;
 
 SDL_Rect DesktopBounds() {
   SDL_Rect bounds;
@@ -146,17 +151,28 @@ void HandleEvent(const SDL_Event& event) {
       core::KeyChanged(key, event.type == SDL_KEYDOWN, event.key.repeat != 0);
       break;
     }
+    case SDL_MOUSEMOTION:
+      if (WindowOfId(event.motion.windowID)) SdlMouseTakesCursor();
+      break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       bool left = event.button.button == SDL_BUTTON_LEFT;
       if (!WindowOfId(event.button.windowID) || (!left && event.button.button != SDL_BUTTON_RIGHT)) break;
-      core::MouseButtonChanged(left, event.type == SDL_MOUSEBUTTONDOWN, ClientPointOf(event.button.x, event.button.y));
+      SdlMouseTakesCursor();
+      bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      POINT client = ClientPointOf(event.button.x, event.button.y);
+      if (left) {
+        SdlLeftButtonChanged(down, client);
+      } else {
+        core::MouseButtonChanged(false, down, client);
+      }
       break;
     }
     case SDL_QUIT:
       core::CloseRequested();
       break;
     default:
+      SdlTakePadDevice(event);
       break;
   }
 }
@@ -168,6 +184,22 @@ SDL_Window* SdlWindowOf(HWND window) { return SdlOf(window); }
 int SdlZoom() { return zoom; }
 
 POINT SdlScreenPointOf(POINT game) { return ScreenPointOf(game); }
+
+POINT SdlClientPointOf(int windowX, int windowY) { return ClientPointOf(windowX, windowY); }
+
+// From the X server where it can be asked: SDL's position is the last
+// motion event's, stale while the pointer rests and the window moves or
+// changes size under it.
+void SdlPointerInWindow(SDL_Window* sdlWindow, int* x, int* y) {
+  if (!X11PointerInClient(sdlWindow, x, y)) ReadSdlPointer(sdlWindow, x, y);
+}
+
+void SdlLeftButtonChanged(bool pressed, POINT client) {
+  pad::ButtonChange change = pad::LeftButtonChange(holdFree, pressed, &leftHeld);
+  if (change != pad::ButtonChange::None) core::MouseButtonChanged(true, change == pad::ButtonChange::Down, client);
+}
+
+void SdlSetHoldFree(bool on) { holdFree = on; }
 
 void SdlPlaceAsRecorded(SDL_Window* sdlWindow) {
   HWND main = wm::MainWindow();
@@ -237,6 +269,7 @@ bool StartSdlBackend(int zoomByHand) {
     return false;
   }
   zoom = ZoomFor(zoomByHand);
+  StartSdlPads();
   return true;
 }
 
@@ -293,11 +326,12 @@ void PumpEvents() {
   if (!any && !core::PlayingRecording() && !wm::ApplicationActive() && SDL_WaitEventTimeout(&event, 10)) {
     HandleEvent(event);
   }
+  SdlReadPads();
 }
 
-// Window-relative mouse position, in game pixels, put at the client origin;
-// in full screen the picture's letterbox maps it onto the 320 x 240 display
-// the game believes in, clamped to the picture's edges.
+// Window-relative mouse position (or the pad's cursor), in game pixels, put
+// at the client origin; in full screen the picture's letterbox maps it onto
+// the 320 x 240 display the game believes in, clamped to the picture's edges.
 bool CursorScreenPosition(POINT* point) {
   HWND main = wm::MainWindow();
   SDL_Window* sdlWindow = SdlOf(main);
@@ -308,10 +342,7 @@ bool CursorScreenPosition(POINT* point) {
     *point = POINT{GameCoordinateOf(x, bounds.x, zoom), GameCoordinateOf(y, bounds.y, zoom)};
     return true;
   }
-  // From the X server where it can be asked: SDL's position is the last
-  // motion event's, stale while the pointer rests and the window moves or
-  // changes size under it.
-  if (!X11PointerInClient(sdlWindow, &x, &y)) ReadSdlPointer(sdlWindow, &x, &y);
+  if (!SdlPadCursor(sdlWindow, &x, &y)) SdlPointerInWindow(sdlWindow, &x, &y);
   SDL_Rect viewport;
   if (SdlPresentationViewport(sdlWindow, &viewport) && viewport.w > 0 && viewport.h > 0) {
     int px = static_cast<int>((static_cast<long long>(x) - viewport.x) * kPictureWidth / viewport.w);

@@ -17,6 +17,17 @@ int SdlZoom();
 // A point of the game's desktop (window records, the dialogs) on the screen.
 POINT SdlScreenPointOf(POINT game);
 
+// A point of an SDL window in the game's client pixels.
+POINT SdlClientPointOf(int windowX, int windowY);
+
+// The pointer relative to an SDL window, as the window system has it now.
+void SdlPointerInWindow(SDL_Window* window, int* x, int* y);
+
+// The player's left button (the mouse's, a pad's) went down or up: handed
+// to the game as it comes, or in the hold-free mode (sdl_start.h) a press
+// that starts or ends the game's hold.
+void SdlLeftButtonChanged(bool pressed, POINT client);
+
 // Puts an SDL window where its window record says (after full screen).
 void SdlPlaceAsRecorded(SDL_Window* window);
 

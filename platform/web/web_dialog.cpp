@@ -1,9 +1,11 @@
 // Modal dialogs in the page: the dialog is drawn on the canvas at its own
 // size, pixel for pixel as the desktop draws it (dialog_paint.h), and the
-// canvas' mouse and keyboard go to the dialog manager until it ends.
+// canvas' mouse and keyboard, and the pads, go to the dialog manager until
+// it ends.
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/web/web_gamepad.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_state.h"
 #include "platform/win32/dialog_manager.h"
@@ -65,10 +67,14 @@ bool RunModalDialog(DialogState& dialog) {
   while (!dialog.ended) {
     dialogs::PaintDialog(dialog, target, face);
     web::ShowPicture(pixels.data(), dialog.clientWidth, dialog.clientWidth, dialog.clientHeight, -1);
+    // The pads have no events: while one is connected they are read at
+    // about the display's rate.
     web::PageEvent event = web::NextPageEvent();
-    while (event.kind == web::PageEventKind::None) {
-      web::WaitForPageEvent(1000);
+    bool padActed = web::ReadPadsForDialog(dialog);
+    while (event.kind == web::PageEventKind::None && !padActed) {
+      web::WaitForPageEvent(web::PadsConnected() ? 16 : 1000);
       event = web::NextPageEvent();
+      padActed = web::ReadPadsForDialog(dialog);
     }
     for (; event.kind != web::PageEventKind::None && !dialog.ended; event = web::NextPageEvent()) {
       Handle(dialog, event);

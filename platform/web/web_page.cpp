@@ -160,6 +160,30 @@ EM_JS(void, PageInstallHandlers, (), {
     sendKey(toFullScreen && z.fit.shownWidth > 320 ? 0x70 : 0x71);
   });
 
+  // The hold-free box, remembered by the browser for the next visit.
+  var holdFree = document.getElementById('hold-free');
+  try {
+    holdFree.checked = localStorage.getItem('zorbena.holdFree') === '1';
+  } catch (error) {
+  }
+  z.holdFree = holdFree.checked;
+  holdFree.addEventListener('change', function() {
+    z.holdFree = holdFree.checked;
+    try {
+      localStorage.setItem('zorbena.holdFree', holdFree.checked ? '1' : '0');
+    } catch (error) {
+    }
+    holdFree.blur();
+  });
+  // A pad plugged in wakes a wait, so that a dialog reads it from then on.
+  window.addEventListener('gamepadconnected', function() {
+    if (z.wake) {
+      var wake = z.wake;
+      z.wake = null;
+      wake();
+    }
+  });
+
   var help = document.getElementById('help');
   var notice = document.getElementById('notice');
   function showControls() {
@@ -224,6 +248,8 @@ EM_JS(void, PagePutPixels, (const uint8_t* rgba, int width, int height, int fram
   z.context.putImageData(new ImageData(pixels, width, height), 0, 0);
   if (frame >= 0) z.canvas.dispatchEvent(new CustomEvent('zorbenaframe', {detail: frame}));
 });
+
+EM_JS(int, PageHoldFree, (), { return Module.zorbena.holdFree ? 1 : 0; });
 
 EM_JS(void, PageShowPointer, (int visible), { Module.zorbena.canvas.style.cursor = visible ? "auto" : "none"; });
 
@@ -394,6 +420,7 @@ void ShowPicture(const uint32_t* pixels, int pitch, int width, int height, int f
   PagePutPixels(rgba.data(), width, height, frame);
 }
 
+bool HoldFreeChosen() { return PageHoldFree() != 0; }
 void ShowPointer(bool visible) { PageShowPointer(visible); }
 void WantFullScreen(bool fullScreen) { PageWantFullScreen(fullScreen); }
 

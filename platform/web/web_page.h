@@ -60,6 +60,10 @@ void SizeCanvas(int width, int height, int shownWidth, int shownHeight, CanvasFi
 // detail the frame number; -1: no frame of the game).
 void ShowPicture(const uint32_t* pixels, int pitch, int width, int height, int frame);
 
+// The page's hold-free mode is chosen (its panel's box, kept by the
+// browser): one press of the left button holds it, the next lets it go.
+bool HoldFreeChosen();
+
 // The browser's own pointer over the canvas, shown or hidden.
 void ShowPointer(bool visible);
 // Full screen for the canvas, asked for at the page's next user input (the

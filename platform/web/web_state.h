@@ -23,4 +23,13 @@ extern bool messageShown;
 // The canvas shows the main window's device in full screen.
 bool ShowsFullScreen();
 
+// A key of the page's (the keyboard's, an on-page button's, a pad's) went
+// down or up: into the key bytes and through the core.
+void KeyChanged(WPARAM key, bool down, bool repeat);
+// The player's left button (the mouse's, a finger's, a pad's) went down or
+// up at a client pixel: handed on as it comes, or in the page's hold-free
+// mode a press that starts or ends the game's hold. True when a message
+// was posted.
+bool LeftButtonChanged(bool pressed, POINT client);
+
 }  // namespace web

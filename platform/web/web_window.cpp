@@ -9,9 +9,11 @@
 
 #include "platform/backend.h"
 #include "platform/text/sjis.h"
+#include "platform/web/web_gamepad.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_state.h"
 #include "platform/web/web_touch.h"
+#include "platform/win32/pad_rules.h"
 #include "platform/win32/window_manager.h"
 
 #include <emscripten.h>
@@ -33,6 +35,8 @@ constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 240;
 // The cursor in client pixels (in full screen: in the 320 x 240 picture).
 POINT cursor{0, 0};
+// The game's left button as it was last told.
+bool leftHeld = false;
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
@@ -69,19 +73,15 @@ bool Handle(const web::PageEvent& event) {
     case web::PageEventKind::MouseUp: {
       if (!main || (event.code != 0 && event.code != 2)) return false;
       bool down = event.kind == web::PageEventKind::MouseDown;
-      bool left = event.code == 0;
       cursor = ClientPoint(event, main);
-      core::MouseButtonChanged(left, down, cursor);
+      if (event.code == 0) return web::LeftButtonChanged(down, cursor);
+      core::MouseButtonChanged(false, down, cursor);
       return true;
     }
     case web::PageEventKind::KeyDown:
     case web::PageEventKind::KeyUp: {
       if (!main) return false;
-      WPARAM key = static_cast<WPARAM>(event.code);
-      int code = wm::KeyScanCode(key);
-      bool release = event.kind == web::PageEventKind::KeyUp;
-      if (code) web::keyboardState[code] = release ? 0 : 0x80;
-      core::KeyChanged(key, !release, event.repeat);
+      web::KeyChanged(static_cast<WPARAM>(event.code), event.kind == web::PageEventKind::KeyDown, event.repeat);
       return true;
     }
     case web::PageEventKind::Blur:
@@ -104,7 +104,29 @@ void ShowMainWindow(HWND window) {
                   web::CanvasFit::Window);
 }
 
+// The picture's size in the cursor's pixels.
+void CursorArea(HWND main, int* width, int* height) {
+  *width = web::ShowsFullScreen() ? kPictureWidth : wm::ClientWidth(main);
+  *height = web::ShowsFullScreen() ? kPictureHeight : wm::ClientHeight(main);
+}
+
 }  // namespace
+
+namespace web {
+
+void KeyChanged(WPARAM key, bool down, bool repeat) {
+  if (int code = wm::KeyScanCode(key)) keyboardState[code] = down ? 0x80 : 0;
+  core::KeyChanged(key, down, repeat);
+}
+
+bool LeftButtonChanged(bool pressed, POINT client) {
+  pad::ButtonChange change = pad::LeftButtonChange(HoldFreeChosen(), pressed, &leftHeld);
+  if (change == pad::ButtonChange::None) return false;
+  core::MouseButtonChanged(true, change == pad::ButtonChange::Down, client);
+  return true;
+}
+
+}  // namespace web
 
 namespace backend {
 
@@ -122,6 +144,12 @@ void PumpEvents() {
   for (web::PageEvent event = web::NextEventForGame(); event.kind != web::PageEventKind::None;
        event = web::NextEventForGame()) {
     posted = Handle(event) || posted;
+  }
+  HWND main = wm::MainWindow();
+  if (main && wm::ApplicationActive()) {
+    int width = 0, height = 0;
+    CursorArea(main, &width, &height);
+    posted = web::ReadPadsForGame(&cursor, width, height) || posted;
   }
   if (posted || wm::QuitPending()) return;
   if (!wm::ApplicationActive()) {

@@ -243,6 +243,44 @@ void KeyDown(DialogState& dialog, WPARAM virtualKey, bool shift) {
   }
 }
 
+// One step of a pad's direction: through a group's radio buttons one by
+// one, each reached one checked as the arrows do, and from either end of the
+// group on to the neighbouring tab stop, so that every control is reached.
+void PadStep(DialogState& dialog, bool backwards) {
+  if (dialog.focus >= 0 && IsRadio(dialog.controls[dialog.focus])) {
+    int start = GroupStart(dialog, dialog.focus), end = GroupEnd(dialog, dialog.focus);
+    int step = backwards ? -1 : 1;
+    for (int index = dialog.focus + step; index >= start && index < end; index += step) {
+      if (!CanFocus(dialog.controls[index])) continue;
+      dialog.focus = index;
+      if (IsRadio(dialog.controls[index])) Click(dialog, index);
+      return;
+    }
+  }
+  StepTab(dialog, backwards);
+}
+
+void PadButton(DialogState& dialog, pad::DialogInput input, bool down) {
+  switch (input) {
+    case pad::DialogInput::Previous:
+    case pad::DialogInput::Next:
+      if (down) PadStep(dialog, input == pad::DialogInput::Previous);
+      break;
+    case pad::DialogInput::Press:
+      if (down) {
+        KeyDown(dialog, VK_SPACE, false);
+      } else {
+        KeyUp(dialog, VK_SPACE);
+      }
+      break;
+    case pad::DialogInput::DefaultButton:
+      if (down) KeyDown(dialog, VK_RETURN, false);
+      break;
+    case pad::DialogInput::None:
+      break;
+  }
+}
+
 void KeyUp(DialogState& dialog, WPARAM virtualKey) {
   if (virtualKey != VK_SPACE || dialog.pressed < 0 || !dialog.pressedByKey) return;
   int button = dialog.pressed;

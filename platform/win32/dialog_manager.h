@@ -8,6 +8,7 @@
 
 #include "platform/resources.h"
 #include "platform/win32.h"
+#include "platform/win32/pad_rules.h"
 
 struct DialogControl {
   int id;
@@ -56,6 +57,12 @@ DialogState* DialogOf(HWND window);
 // Input, in the dialog's client pixels.
 void KeyDown(DialogState& dialog, WPARAM virtualKey, bool shift);
 void KeyUp(DialogState& dialog, WPARAM virtualKey);
+// A pad's direction: the focus steps to the previous or next control, a
+// radio button of the focused group first (checking it), then the next tab
+// stop.
+void PadStep(DialogState& dialog, bool backwards);
+// A pad's button for the dialog went down or up (pad_rules.h).
+void PadButton(DialogState& dialog, pad::DialogInput input, bool down);
 void MouseMove(DialogState& dialog, int x, int y);
 void MouseDown(DialogState& dialog, int x, int y);
 void MouseUp(DialogState& dialog, int x, int y);

@@ -142,6 +142,34 @@ TEST_F(DialogManager, ArrowsAmongThePushButtonsOnlyMoveTheFocus) {
   EXPECT_TRUE(commands.empty());
 }
 
+// A pad's direction walks every control: the push buttons, then each radio
+// button of the group (checking it), then round to START; backwards from
+// START it enters the group at its checked button, as Shift+Tab does.
+TEST_F(DialogManager, PadStepsReachEveryControlInTurn) {
+  struct Step {
+    bool backwards;
+    int focused;
+    int checked;
+  };
+  // clang-format off
+  const Step steps[] = {
+      {false, kExitButtonId,      kRadioWindowId},
+      {false, kRadioWindowId,     kRadioWindowId},
+      {false, kRadioFullScreenId, kRadioFullScreenId},
+      {false, kStartButtonId,     kRadioFullScreenId},
+      {true,  kRadioFullScreenId, kRadioFullScreenId},
+      {true,  kRadioWindowId,     kRadioWindowId},
+      {true,  kExitButtonId,      kRadioWindowId},
+  };
+  // clang-format on
+  for (const Step& step : steps) {
+    dialogs::PadStep(*dialog, step.backwards);
+    EXPECT_EQ(FocusedId(), step.focused);
+    EXPECT_EQ(IsDlgButtonChecked(dialog->window, step.checked), BST_CHECKED);
+  }
+  EXPECT_EQ(commands, (std::vector<WPARAM>{kRadioFullScreenId, kRadioWindowId}));
+}
+
 TEST_F(DialogManager, SpacePressesOnReleaseOfTheKey) {
   Key(VK_TAB);  // EXIT
   dialogs::KeyDown(*dialog, VK_SPACE, false);

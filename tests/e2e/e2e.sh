@@ -54,6 +54,12 @@
 #   alt_enter WM
 #               the same Alt+Enter steps from the 640x480 window under window
 #               manager WM
+#   pad         a game played with a pad alone (SDL's virtual joystick,
+#               preloaded from beside E2E_PROBE) and recorded: the dialog
+#               stepped through and START pressed, the title's press, the
+#               stick aiming, throws by A and by the right trigger, the pad
+#               pulled out mid-charge and plugged in again, X for new bricks;
+#               the replay's last frame is the window's resting picture
 # The programs find the game's data themselves (zorbena(6), FILES).
 set -euo pipefail
 
@@ -1125,6 +1131,91 @@ scenario_record_ends() {
   step "the display lost after frame $last: the recording finished with $((last + 1)) frames, and it replays"
 }
 
+# One command a line to the virtual pad (virtual_pad.cpp).
+pad() { echo "$*" >"$pad_commands"; }
+
+# A pad's button held long enough for a frame to see it, and let go as long.
+pad_press() {
+  pad button "$1" 1
+  sleep "${2:-0.15}"
+  pad button "$1" 0
+  sleep 0.15
+}
+
+scenario_pad() {
+  start_screen 1280x720
+  start_wm small
+  local recording="$work/pad.replay" shim
+  shim="$(dirname "$probe")/libe2e_virtual_pad.so"
+  [ -f "$shim" ] || fail "no virtual pad at $shim"
+  pad_commands="$work/pad.fifo"
+  mkfifo "$pad_commands"
+  if [ -z "$maps_pid" ]; then
+    "$probe" watch-maps >"$work/maps" 2>&1 &
+    maps_pid=$!
+    poll 10 grep -q ready "$work/maps" || fail "cannot watch the windows being mapped"
+  fi
+  # Under the sanitizers their runtime would refuse a library preloaded
+  # before it; the leak check stays off for the game, as spawn_game has it.
+  spawn_game SDL_AUDIODRIVER=dummy ZORBENA_E2E_PAD="$pad_commands" LD_PRELOAD="$shim" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0" "$game" --record "$recording" \
+    >"$work/game.log" 2>&1
+  dialog=$(wait_window "画面モードを選んで下さい")
+  # SDL hands a pad's input only to a program with the keyboard focus.
+  poll 10 give_focus "$dialog" || fail "the dialog never had the focus"
+  pad plug
+  sleep 0.5
+  # SDL's button numbers: 0 A, 2 X, 11 to 14 the d-pad; axes 0 and 1 the
+  # left stick, 5 the right trigger. Down twice (to the radio buttons,
+  # the window's checked), up twice (back to START), A.
+  local press
+  for press in 12 12 11 11; do pad_press "$press" 0.1; done
+  seed_from=$(date +%s)
+  pad_press 0
+  take_main_window
+  # The title's prompt comes at frame 102.
+  sleep 2.5
+  pad_press 0
+  sleep 1.5
+  # Aim up and right, then a throw held half a second.
+  pad axis 0 20000
+  pad axis 1 -16000
+  sleep 0.6
+  pad axis 0 0
+  pad axis 1 0
+  pad_press 0 0.5
+  "$probe" wait-still "$main" 1500 120000 "$work/still.png" || fail "the picture never held still"
+  # A charge by the trigger, ended by the pad pulled out.
+  pad axis 5 32767
+  sleep 0.4
+  pad pull
+  "$probe" wait-still "$main" 1500 120000 "$work/still.png" || fail "the picture never held still"
+  pad plug
+  sleep 0.5
+  pad_press 2
+  sleep 0.5
+  pad axis 0 -32767
+  sleep 0.3
+  pad axis 0 0
+  pad_press 0 0.3
+  "$probe" wait-still "$main" 1500 120000 "$work/still.png" || fail "the picture never held still"
+  "$probe" grab "$main" "$work/rest-shot.png" || fail "cannot grab the window"
+  xdotool key Escape
+  expect_exit 0
+  local frames downs ups
+  frames=$(recorded_frames "$recording")
+  downs=$(grep -c '^[0-9]* ldown$' "$recording" || true)
+  ups=$(grep -c '^[0-9]* lup$' "$recording" || true)
+  [ "$downs $ups" = "4 4" ] || fail "the recording has $downs presses and $ups releases, not 4 and 4"
+  grep -q '^[0-9]* keydown X$' "$recording" || fail "the recording has no X"
+  [ "$(grep -c '^[0-9]* move ' "$recording")" -gt 10 ] || fail "the stick moved no cursor in the recording"
+  step "recorded $frames frames: $downs presses and releases (one by pulling the pad), X, the stick's cursor"
+  render "$recording" "$work/replayed"
+  "$probe" match "$work/rest-shot.png" "$(frame_png "$work/replayed" $((frames - 1)))" >/dev/null ||
+    fail "the window's resting picture is not the replay's last frame"
+  step "the replay's last frame is the window's resting picture"
+}
+
 case $scenario in
   title) scenario_title ;;
   window) scenario_window ;;
@@ -1138,6 +1229,7 @@ case $scenario in
   zoom) scenario_zoom ;;
   kiosk) scenario_kiosk ;;
   alt_enter) wm=$5 scenario_alt_enter ;;
+  pad) scenario_pad ;;
   *) fail "unknown scenario" ;;
 esac
 step "passed"

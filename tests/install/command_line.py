@@ -65,7 +65,7 @@ def cases(args, scratch):
     # files it Keeps])
     return [
         ("version", "zorbena", ["--version"], {}, 0, [], rf"zorbena {re.escape(args.version)}\n"),
-        ("help", "zorbena", ["--help"], {}, 0, [], r"Usage: zorbena \[--data DIR\] \[--zoom N\] \[--record FILE \| --play FILE\]\n(.*\n)*.*--zoom N.*\n(.*\n)*"),
+        ("help", "zorbena", ["--help"], {}, 0, [], r"Usage: zorbena \[--data DIR\] \[--zoom N\] \[--hold-free\] \[--record FILE \| --play FILE\]\n(.*\n)*.*--zoom N.*\n(.*\n)*.*--hold-free.*\n(.*\n)*"),
         ("short help", "zorbena", ["-h"], {}, 0, [], r"Usage: zorbena (.*\n)*"),
         ("help into a full device", "zorbena", ["--help"], {}, 1,
          [r"zorbena: cannot write the help: No space left on device"], WrittenTo("/dev/full")),
@@ -101,6 +101,9 @@ def cases(args, scratch):
         ("zoom not a whole number", "zorbena", ["--zoom", "1.5"], {}, 2,
          [r"zorbena: --zoom needs a whole number from 1 to 8, not 1\.5" + SEE_HELP], ""),
         ("zoom goes on to the display", "zorbena", ["--zoom", "2"], {}, 1, [r"zorbena: cannot open a display.*"], ""),
+        ("hold-free goes on to the display", "zorbena", ["--hold-free"], {}, 1, [r"zorbena: cannot open a display.*"], ""),
+        ("hold-free takes no value", "zorbena", ["--hold-free=yes"], {}, 2,
+         [r"zorbena: unknown option --hold-free=yes" + SEE_HELP], ""),
         ("record without a file", "zorbena", ["--record"], {}, 2, [r"zorbena: --record needs a file" + SEE_HELP], ""),
         ("record into a missing folder", "zorbena", ["--record", os.path.join(nowhere, "game.replay")], {}, 2,
          [rf"zorbena: cannot create {re.escape(nowhere)}/game\.replay: No such file or directory"], ""),

@@ -26,6 +26,12 @@ zorbena-replay's pictures of the same input, pixel for pixel.
       dialog: the picture at 320 x 240 and a line saying what to tap until
       the title's tap grants the browser's full screen, a held drag's
       throw, the page's display-mode control to the window and back.
+  web_test.py pad PAGE REPLAY CHROMIUM DIALOG_PICTURE
+      a gamepad alone, through a scripted navigator.getGamepads: the dialog
+      stepped through and START pressed, the title's press, the stick
+      aiming, a throw by A, a charge ended by the pad pulled out, X, and the
+      page's hold-free box (kept by the browser) with a charge started by
+      one press and thrown by the next; compared with the replay as above.
   web_test.py recording PAGE REPLAY CHROMIUM RECORDING
       RECORDING chosen in the page's file input: the page starts again and
       shows it from the dialog on, every 15th frame against `zorbena-replay
@@ -421,6 +427,107 @@ def frames_of(events, name):
     return [int(line.split()[0]) for line in events if line.split()[1:] == name.split()]
 
 
+# A standard pad the page reads from navigator.getGamepads, its buttons and
+# axes set by the test.
+FAKE_PAD = """
+(() => {
+  const buttons = Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}));
+  window.testPad = {id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+                    axes: [0, 0, 0, 0], buttons: buttons};
+  window.testPads = [window.testPad];
+  navigator.getGamepads = () => window.testPads;
+  window.dispatchEvent(new Event('gamepadconnected'));
+  return true;
+})()
+"""
+# The standard layout's buttons.
+PAD_A, PAD_X, PAD_UP, PAD_DOWN = 0, 2, 12, 13
+
+
+def pad_button(browser, button, down):
+    browser.evaluate("testPad.buttons[%d] = {pressed: %s, touched: %s, value: %d}" %
+                     (button, "true" if down else "false", "true" if down else "false", 1 if down else 0))
+
+
+def pad_press(browser, button, frames=None):
+    """A press held for FRAMES frames of the game (in the dialog, which runs
+    none, a fifth of a second), and as long let go."""
+    pad_button(browser, button, True)
+    if frames is None:
+        time.sleep(0.2)
+        pad_button(browser, button, False)
+        time.sleep(0.2)
+        return None
+    now = wait_frame(browser, browser.evaluate("zorbenaTest.lastFrame") + frames)
+    pad_button(browser, button, False)
+    return wait_frame(browser, now + frames)
+
+
+def pad(page, replay, chromium, dialog_picture):
+    """A gamepad alone: the dialog, the title, a throw, a charge ended by the
+    pad pulled out, X, then a throw in the hold-free mode."""
+    failures = []
+    with serve(page) as url:
+        browser = Browser(chromium)
+        try:
+            open_at_dialog(browser, url)
+            browser.evaluate(FAKE_PAD)
+            browser.evaluate(CAPTURE)
+            # Down to EXIT, up to START, A.
+            for button in (PAD_DOWN, PAD_UP, PAD_A):
+                pad_press(browser, button)
+            wait_frame(browser, 0)
+            left, top, width, height = canvas_box(browser)
+            if (width, height) != (640, 480):
+                failures.append("the pad's START gave a canvas of %gx%g, not the 640x480 window" % (width, height))
+            wait_frame(browser, 120)
+            pad_press(browser, PAD_A, 10)
+            wait_frame(browser, 180)
+            # Aimed up and right for half a second, then a throw held 48 frames.
+            browser.evaluate("testPad.axes = [0.8, -0.6, 0, 0]")
+            now = wait_frame(browser, browser.evaluate("zorbenaTest.lastFrame") + 30)
+            browser.evaluate("testPad.axes = [0, 0, 0, 0]")
+            now = pad_press(browser, PAD_A, 48)
+            now = wait_frame(browser, now + 150)
+            # A charge ended by the pad pulled out, then plugged in again.
+            pad_button(browser, PAD_A, True)
+            now = wait_frame(browser, now + 30)
+            browser.evaluate("window.testPads = []")
+            now = wait_frame(browser, now + 150)
+            browser.evaluate("testPad.buttons[%d] = {pressed: false, touched: false, value: 0};"
+                             " window.testPads = [testPad]" % PAD_A)
+            now = pad_press(browser, PAD_X, 10)
+            # The hold-free box: one press starts the charge, the next throws.
+            browser.evaluate("document.getElementById('hold-free').click()")
+            kept = browser.evaluate("localStorage.getItem('zorbena.holdFree')")
+            if kept != "1":
+                failures.append("the browser does not keep the hold-free box: %r" % kept)
+            now = wait_frame(browser, now + 60)
+            pad_press(browser, PAD_A, 5)
+            now = wait_frame(browser, browser.evaluate("zorbenaTest.lastFrame") + 40)
+            now = pad_press(browser, PAD_A, 5)
+            now = wait_frame(browser, now + 150)
+            script, captured, last, played, audio = browser.evaluate(
+                "[Module.zorbena.recording(), zorbenaTest.captured, zorbenaTest.lastFrame, Module.zorbena.played,"
+                " Module.zorbena.audio && Module.zorbena.audio.state]")
+            problems = list(browser.problems)
+        finally:
+            browser.close()
+    replay_failures, events, _ = against_replay(replay, 2, script, captured, last, played, audio)
+    failures += replay_failures
+    downs, ups = frames_of(events, "ldown"), frames_of(events, "lup")
+    if len(downs) != 4 or len(ups) != 4:
+        failures.append("the pad gave the presses %s and releases %s, not four of each" % (downs, ups))
+    elif ups[3] - downs[3] < 50:
+        failures.append("the hold-free charge lasted %d frames, not from one press to the next" % (ups[3] - downs[3]))
+    if not frames_of(events, "keydown X"):
+        failures.append("the pad's X reached the game as no X")
+    if len([line for line in events if " move " in line]) < 10:
+        failures.append("the stick moved no cursor")
+    failures += problems
+    return failures
+
+
 def touch_upright(page, replay, chromium, dialog_picture):
     """A phone upright, touch only: START and the title tapped, a held drag
     throws, turned mid-round, a second throw with a second finger down
@@ -727,6 +834,8 @@ def main():
         failures = play(page, replay, chromium, 0, sys.argv[5])
     elif scenario == "touch_upright":
         failures = touch_upright(page, replay, chromium, sys.argv[5])
+    elif scenario == "pad":
+        failures = pad(page, replay, chromium, sys.argv[5])
     elif scenario == "touch_turned":
         failures = touch_turned(page, replay, chromium, sys.argv[5])
     else:

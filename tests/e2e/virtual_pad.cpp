@@ -1,0 +1,74 @@
+// A gamepad for the real game, loaded into it with LD_PRELOAD: once the game
+// opens SDL's game controllers, a thread reads commands from the file named
+// by $ZORBENA_E2E_PAD (a FIFO the test writes into), one a line, and plays
+// them on one of SDL's virtual joysticks, laid out as a standard pad:
+//   plug              the pad is plugged in
+//   pull              and pulled out
+//   button N 0|1      SDL_GameControllerButton N goes up or down
+//   axis N VALUE      SDL_GameControllerAxis N goes to VALUE (-32768 to 32767)
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+SDL_Joystick* joystick = nullptr;
+
+void Plug() {
+  if (joystick) return;
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "e2e pad";
+  int index = SDL_JoystickAttachVirtualEx(&desc);
+  if (index >= 0) joystick = SDL_JoystickOpen(index);
+  if (!joystick) std::fprintf(stderr, "virtual pad: %s\n", SDL_GetError());
+}
+
+void Pull() {
+  if (!joystick) return;
+  SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+  SDL_JoystickClose(joystick);
+  joystick = nullptr;
+  for (int device = 0; device < SDL_NumJoysticks(); ++device) {
+    if (SDL_JoystickGetDeviceInstanceID(device) == id) SDL_JoystickDetachVirtual(device);
+  }
+}
+
+void Play(const char* path) {
+  for (;;) {
+    FILE* commands = std::fopen(path, "r");
+    if (!commands) return;
+    char line[128];
+    while (std::fgets(line, sizeof line, commands)) {
+      int number = 0, value = 0;
+      if (std::strncmp(line, "plug", 4) == 0) {
+        Plug();
+      } else if (std::strncmp(line, "pull", 4) == 0) {
+        Pull();
+      } else if (std::sscanf(line, "button %d %d", &number, &value) == 2 && joystick) {
+        SDL_JoystickSetVirtualButton(joystick, number, static_cast<Uint8>(value));
+      } else if (std::sscanf(line, "axis %d %d", &number, &value) == 2 && joystick) {
+        SDL_JoystickSetVirtualAxis(joystick, number, static_cast<Sint16>(value));
+      }
+    }
+    std::fclose(commands);
+  }
+}
+
+}  // namespace
+
+extern "C" int SDL_InitSubSystem(Uint32 flags) {
+  using Init = int (*)(Uint32);
+  static auto real = reinterpret_cast<Init>(dlsym(RTLD_NEXT, "SDL_InitSubSystem"));
+  int result = real(flags);
+  const char* path = std::getenv("ZORBENA_E2E_PAD");
+  if (result == 0 && (flags & SDL_INIT_GAMECONTROLLER) && path) std::thread(Play, path).detach();
+  return result;
+}
