@@ -103,7 +103,7 @@ def cases(args, scratch):
         ("zoom goes on to the display", "zorbena", ["--zoom", "2"], {}, 1, [r"zorbena: cannot open a display.*"], ""),
         ("hold-free goes on to the display", "zorbena", ["--hold-free"], {}, 1, [r"zorbena: cannot open a display.*"], ""),
         ("hold-free takes no value", "zorbena", ["--hold-free=yes"], {}, 2,
-         [r"zorbena: unknown option --hold-free=yes" + SEE_HELP], ""),
+         [r"zorbena: --hold-free takes no value" + SEE_HELP], ""),
         ("record without a file", "zorbena", ["--record"], {}, 2, [r"zorbena: --record needs a file" + SEE_HELP], ""),
         ("record into a missing folder", "zorbena", ["--record", os.path.join(nowhere, "game.replay")], {}, 2,
          [rf"zorbena: cannot create {re.escape(nowhere)}/game\.replay: No such file or directory"], ""),
