@@ -202,47 +202,62 @@ RASTER_AVX2 inline __m128i FilterQuad(__m256i top, __m256i bottom, __m256i weigh
   return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
-// Inside the texture the coordinates are not negative, so that logical
-// shifts take their whole and fractional parts: four points at a time, each
-// point's two texels of a row gathered as one 64-bit load (the last one to
-// three points' gathers masked, loading nothing for the points past the span).
-RASTER_AVX2 void Avx2SampleSpan(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count,
-                                uint32_t* out) {
-  if (!SpanInside(texture, s, r, sx, rx, count)) {
-    Sse2SampleSpan(texture, s, r, sx, rx, count, out);
+// The four texels of bilinear samples P, Q, R and S at `upper` and the row
+// below, as FilterQuad takes them; each point's two texels of a row are one
+// 64-bit load (a gather is slower than four loads on many processors).
+RASTER_AVX2 inline __m256i QuadRows(const uint32_t* const* points, ptrdiff_t offset) {
+  auto pair = [&](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(points[k] + offset)); };
+  return _mm256_setr_m128i(_mm_unpacklo_epi32(pair(0), pair(1)), _mm_unpacklo_epi32(pair(2), pair(3)));
+}
+
+// A sampled run inside the texture (no sample needs clamping; coordinates are
+// not negative): four samples at a time, tinted and blended as Sse2CopyRun
+// blends four texels, without a buffer between; runs that reach the edges go
+// through the SSE2 samples a chunk at a time.
+template <bool Rgb565, bool WhiteTint>
+RASTER_AVX2 void Avx2SampleRun(uint32_t* row, int begin, int end, const Texture& texture, int64_t s, int64_t r,
+                               int64_t sx, int64_t rx, uint32_t tint) {
+  if (!SpanInside(texture, s, r, sx, rx, end - begin)) {
+    SampleRunByChunks<Sse2SampleSpan, Avx2CopyRun<Rgb565, WhiteTint>>(row, begin, end, texture, s, r, sx, rx, tint);
     return;
   }
+  const uint32_t* texels = texture.texels;
   const ptrdiff_t width = texture.width;
-  const auto* upperRows = reinterpret_cast<const long long*>(texture.texels);
-  const auto* lowerRows = reinterpret_cast<const long long*>(texture.texels + width);
-  __m256i sLanes = _mm256_setr_epi64x(s, s + sx, s + 2 * sx, s + 3 * sx);
-  __m256i rLanes = _mm256_setr_epi64x(r, r + rx, r + 2 * rx, r + 3 * rx);
-  __m256i sStep = _mm256_set1_epi64x(4 * sx), rStep = _mm256_set1_epi64x(4 * rx);
-  __m256i widthLanes = _mm256_set1_epi64x(width);
-  __m256i fractionMask = _mm256_set1_epi64x(0xFF);
-  __m256i lanes = _mm256_set1_epi64x(-1);
-  for (int k = 0; k < count; k += 4) {
-    if (count - k < 4) lanes = _mm256_cmpgt_epi64(_mm256_set1_epi64x(count - k), _mm256_setr_epi64x(0, 1, 2, 3));
-    __m256i index = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(rLanes, kFractionBits), widthLanes),
-                                     _mm256_srli_epi64(sLanes, kFractionBits));
-    __m256i none = _mm256_setzero_si256();
-    // Each 64-bit lane c0, c1 of one point; FilterQuad takes P c0, Q c0, P c1, Q c1.
-    __m256i top =
-        _mm256_shuffle_epi32(_mm256_mask_i64gather_epi64(none, upperRows, index, lanes, 4), _MM_SHUFFLE(3, 1, 2, 0));
-    __m256i bottom =
-        _mm256_shuffle_epi32(_mm256_mask_i64gather_epi64(none, lowerRows, index, lanes, 4), _MM_SHUFFLE(3, 1, 2, 0));
-    __m256i fx = _mm256_and_si256(_mm256_srli_epi64(sLanes, 8), fractionMask);
-    __m256i fy = _mm256_and_si256(_mm256_srli_epi64(rLanes, 8), fractionMask);
-    __m256i weights = _mm256_shuffle_epi32(_mm256_or_si256(fx, _mm256_slli_epi64(fy, 16)), _MM_SHUFFLE(2, 2, 2, 0));
-    __m128i samples = FilterQuad(top, bottom, weights);
-    if (count - k >= 4) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), samples);
-    } else {
-      __m128i outLanes = _mm_cmpgt_epi32(_mm_set1_epi32(count - k), _mm_setr_epi32(0, 1, 2, 3));
-      _mm_maskstore_epi32(reinterpret_cast<int*>(out + k), outLanes, samples);
+  __m128i tintLanes = ChannelLanes(tint);
+  __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  __m128i zero = _mm_setzero_si128();
+  int i = begin;
+  for (; i < end; i += 4) {
+    // The last one to three points: the first point stands in for those past
+    // the run, whose samples are not stored.
+    int count = std::min(4, end - i);
+    const uint32_t* points[4];
+    uint32_t weights[4];
+    for (int k = 0; k < 4; ++k, s += sx, r += rx) {
+      points[k] = k < count ? texels + (r >> kFractionBits) * width + (s >> kFractionBits) : points[0];
+      weights[k] = k < count ? Fractions(s, r) : 0;
     }
-    sLanes = _mm256_add_epi64(sLanes, sStep);
-    rLanes = _mm256_add_epi64(rLanes, rStep);
+    __m256i weightLanes = _mm256_setr_epi32(static_cast<int>(weights[0]), static_cast<int>(weights[1]), 0, 0,
+                                            static_cast<int>(weights[2]), static_cast<int>(weights[3]), 0, 0);
+    __m128i samples = FilterQuad(QuadRows(points, 0), QuadRows(points, width), weightLanes);
+    if (count < 4) {
+      alignas(16) uint32_t last[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(last), samples);
+      CopyRun<Rgb565, WhiteTint>(row, i, end, last, tint);
+      break;
+    }
+    if constexpr (!WhiteTint) samples = Tint4(samples, tintLanes);
+    __m128i alphas = _mm_and_si128(samples, alphaMask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xFFFF) continue;
+    __m128i* out = reinterpret_cast<__m128i*>(row + i);
+    __m128i blended = _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaMask)) == 0xFFFF
+                          ? samples
+                          : Blend4(samples, _mm_loadu_si128(out));
+    if constexpr (Rgb565) {
+      StoreQuantised4(row + i, blended, alphas);
+    } else {
+      _mm_storeu_si128(out, blended);
+    }
   }
   _mm256_zeroupper();
 }
@@ -301,8 +316,7 @@ RASTER_AVX2 void Avx2CoverageRun(uint32_t* row, int count, const uint8_t* covera
 
 // FillRows and CopyRows with the AVX2 runs inlined.
 template <bool Rgb565, void (*Run)(uint32_t*, int, int, uint32_t), void (*Fill)(uint32_t*, size_t, uint32_t)>
-RASTER_AVX2 void Avx2FillRows(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end,
-                                                  uint32_t colour) {
+RASTER_AVX2 void Avx2FillRows(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end, uint32_t colour) {
   if ((colour >> 24) == 255 && begin == 0 && end == pitch) {
     Fill(row, static_cast<size_t>(rows) * static_cast<size_t>(pitch), Store<Rgb565>(colour));
     return;
@@ -311,8 +325,8 @@ RASTER_AVX2 void Avx2FillRows(uint32_t* row, ptrdiff_t pitch, int rows, int begi
 }
 
 template <void (*Run)(uint32_t*, int, int, const uint32_t*, uint32_t)>
-RASTER_AVX2 void Avx2CopyRows(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end,
-                                                  const uint32_t* source, ptrdiff_t sourcePitch, uint32_t tint) {
+RASTER_AVX2 void Avx2CopyRows(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end, const uint32_t* source,
+                              ptrdiff_t sourcePitch, uint32_t tint) {
   for (int k = 0; k < rows; ++k, row += pitch, source += sourcePitch) Run(row, begin, end, source, tint);
 }
 
@@ -321,7 +335,8 @@ constexpr RunKernels kAvx2Kernels{
     {Avx2FillRows<false, Avx2FillRun<false>, Avx2FillPixels>, Avx2FillRows<true, Avx2FillRun<true>, Avx2FillPixels>},
     {{Avx2CopyRows<Avx2CopyRun<false, false>>, Avx2CopyRows<Avx2CopyRun<false, true>>},
      {Avx2CopyRows<Avx2CopyRun<true, false>>, Avx2CopyRows<Avx2CopyRun<true, true>>}},
-    Avx2SampleSpan,
+    {{Avx2SampleRun<false, false>, Avx2SampleRun<false, true>},
+     {Avx2SampleRun<true, false>, Avx2SampleRun<true, true>}},
     Avx2CoverageRun};
 
 #undef RASTER_AVX2

@@ -11,7 +11,7 @@ constexpr RunKernels kPlainKernels{
     {FillRows<false, FillRun<false>, PlainFillPixels>, FillRows<true, FillRun<true>, PlainFillPixels>},
     {{CopyRows<CopyRun<false, false>>, CopyRows<CopyRun<false, true>>},
      {CopyRows<CopyRun<true, false>>, CopyRows<CopyRun<true, true>>}},
-    PlainSampleSpan,
+    {{SampleRun<false, false>, SampleRun<false, true>}, {SampleRun<true, false>, SampleRun<true, true>}},
     PlainCoverageRun};
 
 const RunKernels* KernelSet(Kernels kernels) {

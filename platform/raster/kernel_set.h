@@ -3,6 +3,7 @@
 // sprite_raster.h), and the one in use.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,15 +32,38 @@ inline void FillRows(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int en
 
 template <void (*Run)(uint32_t*, int, int, const uint32_t*, uint32_t)>
 inline void CopyRows(uint32_t* row, ptrdiff_t pitch, int rows, int begin, int end, const uint32_t* source,
-              ptrdiff_t sourcePitch, uint32_t tint) {
+                     ptrdiff_t sourcePitch, uint32_t tint) {
   for (int k = 0; k < rows; ++k, row += pitch, source += sourcePitch) Run(row, begin, end, source, tint);
 }
+
+// A sampled run: the bilinear samples at s + k * sx, r + k * rx of pixels
+// [begin, end) of `row`, tinted and blended over.
+using SampleRunKernel = void (*)(uint32_t* row, int begin, int end, const Texture& texture, int64_t s, int64_t r,
+                                 int64_t sx, int64_t rx, uint32_t tint);
+
+// A sampled run made a chunk of samples at a time, each chunk then blended
+// as a copy.
+template <void (*Span)(const Texture&, int64_t, int64_t, int64_t, int64_t, int, uint32_t*),
+          void (*Copy)(uint32_t*, int, int, const uint32_t*, uint32_t)>
+inline void SampleRunByChunks(uint32_t* row, int begin, int end, const Texture& texture, int64_t s, int64_t r,
+                              int64_t sx, int64_t rx, uint32_t tint) {
+  constexpr int kChunk = 64;
+  uint32_t samples[kChunk];
+  for (int i = begin; i < end; i += kChunk) {
+    int count = std::min(kChunk, end - i);
+    Span(texture, s, r, sx, rx, count, samples);
+    Copy(row, i, i + count, samples, tint);
+    s += count * sx;
+    r += count * rx;
+  }
+}
+
 // One kernel set: the runs of the fast paths, by 5-6-5 target and white tint.
 struct RunKernels {
   void (*fillPixels)(uint32_t* pixels, size_t count, uint32_t value);
   FillRowsKernel fillRows[2];
   CopyRowsKernel copyRows[2][2];
-  void (*sampleSpan)(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count, uint32_t* out);
+  SampleRunKernel sampleRuns[2][2];
   void (*coverageRun)(uint32_t* row, int count, const uint8_t* coverage, uint32_t colour, bool rgb565);
 };
 

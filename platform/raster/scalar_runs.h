@@ -82,8 +82,8 @@ inline void CopyRun(uint32_t* row, int begin, int end, const uint32_t* source, u
 }
 
 template <bool Rgb565, bool WhiteTint>
-inline void SampleRun(uint32_t* row, int begin, int end, const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx,
-               uint32_t tint) {
+inline void SampleRun(uint32_t* row, int begin, int end, const Texture& texture, int64_t s, int64_t r, int64_t sx,
+                      int64_t rx, uint32_t tint) {
   for (int i = begin; i < end; ++i, s += sx, r += rx) {
     uint32_t texel = SampleBilinear(texture, s, r);
     if constexpr (!WhiteTint) texel = TintPixel(texel, tint);
@@ -96,17 +96,13 @@ inline void SampleRun(uint32_t* row, int begin, int end, const Texture& texture,
   }
 }
 
-
-inline void PlainFillPixels(uint32_t* pixels, size_t count, uint32_t value) { std::fill(pixels, pixels + count, value); }
-
-// SampleBilinear at `count` points s + k * sx, r + k * rx into `out`.
-inline void PlainSampleSpan(const Texture& texture, int64_t s, int64_t r, int64_t sx, int64_t rx, int count,
-                            uint32_t* out) {
-  for (int k = 0; k < count; ++k, s += sx, r += rx) out[k] = SampleBilinear(texture, s, r);
+inline void PlainFillPixels(uint32_t* pixels, size_t count, uint32_t value) {
+  std::fill(pixels, pixels + count, value);
 }
 
 // Blends `colour` over `count` pixels from pixel `from`, each by its coverage.
-inline void PlainCoverageRun(uint32_t* row, int from, int count, const uint8_t* coverage, uint32_t colour, bool rgb565) {
+inline void PlainCoverageRun(uint32_t* row, int from, int count, const uint8_t* coverage, uint32_t colour,
+                             bool rgb565) {
   uint32_t alpha = colour >> 24;
   uint32_t rgb = colour & 0x00FFFFFFu;
   for (int i = from; i < count; ++i) {

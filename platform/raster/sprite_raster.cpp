@@ -82,26 +82,9 @@ inline int64_t RoundWithin(double value) {
   return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
 }
 
-// from a kernel set (see Kernels), each giving exactly the plain runs'
-// pixels: the plain runs themselves, SSE2 on four pixels at a time and AVX2
-// on eight, with the same integer formulas, two channels of 16 bits per
-// pixel lane.
-constexpr int kSampleChunk = 64;
-
-// SampleRun: the samples of a run, made a chunk at a time, then tinted and
-// blended as a copy.
-template <bool Rgb565, bool WhiteTint>
-void SampleRunFast(const RunKernels& runs, uint32_t* row, int begin, int end, const Texture& texture, int64_t s,
-                   int64_t r, int64_t sx, int64_t rx, uint32_t tint) {
-  uint32_t samples[kSampleChunk];
-  for (int i = begin; i < end; i += kSampleChunk) {
-    int count = std::min(kSampleChunk, end - i);
-    runs.sampleSpan(texture, s, r, sx, rx, count, samples);
-    runs.copyRows[Rgb565][WhiteTint](row, 0, 1, i, i + count, samples, 0, tint);
-    s += count * sx;
-    r += count * rx;
-  }
-}
+// The plain runs (scalar_runs.h) are the general path. The fast paths take
+// their runs from a kernel set (kernel_set.h), each giving exactly the plain
+// runs' pixels.
 
 // Whether row j's centres lie between the quad's top and bottom edges.
 // A centre on a top edge is inside, on a bottom edge outside.
@@ -217,8 +200,8 @@ void DrawUprightRows(const RunKernels& runs, const Surface& target, const Textur
   for (int j = first; j < last; ++j) {
     if (j >= copyFirst && j < copyLast) continue;
     int64_t r = map.r00 + begin * map.rx + j * map.ry;
-    SampleRunFast<Rgb565, WhiteTint>(runs, target.pixels + static_cast<ptrdiff_t>(j) * pitch, begin, end, texture,
-                                     s + j * map.sy, r, map.sx, map.rx, tint);
+    runs.sampleRuns[Rgb565][WhiteTint](target.pixels + static_cast<ptrdiff_t>(j) * pitch, begin, end, texture,
+                                       s + j * map.sy, r, map.sx, map.rx, tint);
   }
 }
 
@@ -258,7 +241,7 @@ void DrawRowsFastest(const Surface& target, const Texture& texture, const Quad& 
         continue;
       }
     }
-    SampleRunFast<Rgb565, WhiteTint>(runs, row, begin, end, texture, s, r, map.sx, map.rx, tint);
+    runs.sampleRuns[Rgb565][WhiteTint](row, begin, end, texture, s, r, map.sx, map.rx, tint);
   }
 }
 

@@ -156,13 +156,15 @@ void Sse2CoverageRun(uint32_t* row, int count, const uint8_t* coverage, uint32_t
   PlainCoverageRun(row, i, count, coverage, colour, rgb565);
 }
 
-
 constexpr RunKernels kSse2Kernels{
     Sse2FillPixels,
     {FillRows<false, Sse2FillRun<false>, Sse2FillPixels>, FillRows<true, Sse2FillRun<true>, Sse2FillPixels>},
     {{CopyRows<Sse2CopyRun<false, false>>, CopyRows<Sse2CopyRun<false, true>>},
      {CopyRows<Sse2CopyRun<true, false>>, CopyRows<Sse2CopyRun<true, true>>}},
-    Sse2SampleSpan,
+    {{SampleRunByChunks<Sse2SampleSpan, Sse2CopyRun<false, false>>,
+      SampleRunByChunks<Sse2SampleSpan, Sse2CopyRun<false, true>>},
+     {SampleRunByChunks<Sse2SampleSpan, Sse2CopyRun<true, false>>,
+      SampleRunByChunks<Sse2SampleSpan, Sse2CopyRun<true, true>>}},
     Sse2CoverageRun};
 
 }  // namespace

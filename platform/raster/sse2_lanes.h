@@ -80,7 +80,6 @@ inline void StoreQuantised4(uint32_t* out, __m128i blended, __m128i sourceAlphas
   }
 }
 
-
 // SampleBilinear of two points P and Q from their texels, every channel in a
 // 16-bit lane. Each row's horizontal blend h = c0 * (256 - fx) + c1 * fx (at
 // most 255 * 256) is split into its high and low bytes, and each is blended
