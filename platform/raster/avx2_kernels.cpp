@@ -202,18 +202,39 @@ RASTER_AVX2 inline __m128i FilterQuad(__m256i top, __m256i bottom, __m256i weigh
   return _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
-// The four texels of bilinear samples P, Q, R and S at `upper` and the row
-// below, as FilterQuad takes them; each point's two texels of a row are one
-// 64-bit load (a gather is slower than four loads on many processors).
-RASTER_AVX2 inline __m256i QuadRows(const uint32_t* const* points, ptrdiff_t offset) {
-  auto pair = [&](int k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(points[k] + offset)); };
-  return _mm256_setr_m128i(_mm_unpacklo_epi32(pair(0), pair(1)), _mm_unpacklo_epi32(pair(2), pair(3)));
+// Bilinear samples of the points of `lanes` (all bits set in each 64-bit lane
+// of a point to sample; the others load nothing and come out 0) at 16.16
+// coordinates sLanes, rLanes inside the texture (not negative, so that
+// logical shifts take their whole and fractional parts): each point's two
+// texels of a row gathered as one 64-bit load.
+RASTER_AVX2 inline __m128i GatherSamples(const Texture& texture, __m256i sLanes, __m256i rLanes, __m256i lanes) {
+  const auto* upperRows = reinterpret_cast<const long long*>(texture.texels);
+  const auto* lowerRows = reinterpret_cast<const long long*>(texture.texels + texture.width);
+  __m256i index =
+      _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(rLanes, kFractionBits), _mm256_set1_epi64x(texture.width)),
+                       _mm256_srli_epi64(sLanes, kFractionBits));
+  __m256i none = _mm256_setzero_si256();
+  // Each 64-bit lane c0, c1 of one point; FilterQuad takes P c0, Q c0, P c1, Q c1.
+  __m256i top =
+      _mm256_shuffle_epi32(_mm256_mask_i64gather_epi64(none, upperRows, index, lanes, 4), _MM_SHUFFLE(3, 1, 2, 0));
+  __m256i bottom =
+      _mm256_shuffle_epi32(_mm256_mask_i64gather_epi64(none, lowerRows, index, lanes, 4), _MM_SHUFFLE(3, 1, 2, 0));
+  __m256i fractionMask = _mm256_set1_epi64x(0xFF);
+  __m256i fx = _mm256_and_si256(_mm256_srli_epi64(sLanes, 8), fractionMask);
+  __m256i fy = _mm256_and_si256(_mm256_srli_epi64(rLanes, 8), fractionMask);
+  __m256i weights = _mm256_shuffle_epi32(_mm256_or_si256(fx, _mm256_slli_epi64(fy, 16)), _MM_SHUFFLE(2, 2, 2, 0));
+  return FilterQuad(top, bottom, weights);
 }
 
-// A sampled run inside the texture (no sample needs clamping; coordinates are
-// not negative): four samples at a time, tinted and blended as Sse2CopyRun
-// blends four texels, without a buffer between; runs that reach the edges go
-// through the SSE2 samples a chunk at a time.
+// All bits set in the first `count` (0 to 4) 64-bit lanes.
+RASTER_AVX2 inline __m256i FirstWideLanes(int count) {
+  return _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), _mm256_setr_epi64x(0, 1, 2, 3));
+}
+
+// A sampled run: inside the texture (no sample needs clamping) eight samples
+// at a time, tinted and blended as Avx2CopyRun blends eight texels, with no
+// buffer between; the last few through a buffer of eight and Avx2CopyRun.
+// Runs that reach the texture's edges take the SSE2 samples a chunk at a time.
 template <bool Rgb565, bool WhiteTint>
 RASTER_AVX2 void Avx2SampleRun(uint32_t* row, int begin, int end, const Texture& texture, int64_t s, int64_t r,
                                int64_t sx, int64_t rx, uint32_t tint) {
@@ -221,42 +242,41 @@ RASTER_AVX2 void Avx2SampleRun(uint32_t* row, int begin, int end, const Texture&
     SampleRunByChunks<Sse2SampleSpan, Avx2CopyRun<Rgb565, WhiteTint>>(row, begin, end, texture, s, r, sx, rx, tint);
     return;
   }
-  const uint32_t* texels = texture.texels;
-  const ptrdiff_t width = texture.width;
-  __m128i tintLanes = ChannelLanes(tint);
-  __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  __m128i zero = _mm_setzero_si128();
-  int i = begin;
-  for (; i < end; i += 4) {
-    // The last one to three points: the first point stands in for those past
-    // the run, whose samples are not stored.
-    int count = std::min(4, end - i);
-    const uint32_t* points[4];
-    uint32_t weights[4];
-    for (int k = 0; k < 4; ++k, s += sx, r += rx) {
-      points[k] = k < count ? texels + (r >> kFractionBits) * width + (s >> kFractionBits) : points[0];
-      weights[k] = k < count ? Fractions(s, r) : 0;
-    }
-    __m256i weightLanes = _mm256_setr_epi32(static_cast<int>(weights[0]), static_cast<int>(weights[1]), 0, 0,
-                                            static_cast<int>(weights[2]), static_cast<int>(weights[3]), 0, 0);
-    __m128i samples = FilterQuad(QuadRows(points, 0), QuadRows(points, width), weightLanes);
-    if (count < 4) {
-      alignas(16) uint32_t last[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(last), samples);
-      CopyRun<Rgb565, WhiteTint>(row, i, end, last, tint);
+  __m256i sLow = _mm256_setr_epi64x(s, s + sx, s + 2 * sx, s + 3 * sx);
+  __m256i rLow = _mm256_setr_epi64x(r, r + rx, r + 2 * rx, r + 3 * rx);
+  __m256i sHigh = _mm256_add_epi64(sLow, _mm256_set1_epi64x(4 * sx));
+  __m256i rHigh = _mm256_add_epi64(rLow, _mm256_set1_epi64x(4 * rx));
+  __m256i sStep = _mm256_set1_epi64x(8 * sx), rStep = _mm256_set1_epi64x(8 * rx);
+  __m256i every = _mm256_set1_epi64x(-1);
+  __m256i tintLanes = ChannelLanes8(tint);
+  __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  __m256i zero = _mm256_setzero_si256();
+  for (int i = begin; i < end; i += 8) {
+    int left = end - i;
+    if (left < 8) {
+      __m128i low = GatherSamples(texture, sLow, rLow, FirstWideLanes(std::min(left, 4)));
+      __m128i high = left > 4 ? GatherSamples(texture, sHigh, rHigh, FirstWideLanes(left - 4)) : _mm_setzero_si128();
+      alignas(32) uint32_t last[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(last), _mm256_setr_m128i(low, high));
+      Avx2CopyRun<Rgb565, WhiteTint>(row, i, end, last, tint);
       break;
     }
-    if constexpr (!WhiteTint) samples = Tint4(samples, tintLanes);
-    __m128i alphas = _mm_and_si128(samples, alphaMask);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xFFFF) continue;
-    __m128i* out = reinterpret_cast<__m128i*>(row + i);
-    __m128i blended = _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaMask)) == 0xFFFF
-                          ? samples
-                          : Blend4(samples, _mm_loadu_si128(out));
+    __m256i samples =
+        _mm256_setr_m128i(GatherSamples(texture, sLow, rLow, every), GatherSamples(texture, sHigh, rHigh, every));
+    sLow = _mm256_add_epi64(sLow, sStep);
+    rLow = _mm256_add_epi64(rLow, rStep);
+    sHigh = _mm256_add_epi64(sHigh, sStep);
+    rHigh = _mm256_add_epi64(rHigh, rStep);
+    if constexpr (!WhiteTint) samples = Tint8(samples, tintLanes);
+    __m256i alphas = _mm256_and_si256(samples, alphaMask);
+    if (AllLanes(_mm256_cmpeq_epi32(alphas, zero))) continue;
+    __m256i* out = reinterpret_cast<__m256i*>(row + i);
+    __m256i blended =
+        AllLanes(_mm256_cmpeq_epi32(alphas, alphaMask)) ? samples : Blend8(samples, _mm256_loadu_si256(out));
     if constexpr (Rgb565) {
-      StoreQuantised4(row + i, blended, alphas);
+      StoreQuantised8(row + i, blended, alphas);
     } else {
-      _mm_storeu_si128(out, blended);
+      _mm256_storeu_si256(out, blended);
     }
   }
   _mm256_zeroupper();
