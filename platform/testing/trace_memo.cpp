@@ -25,7 +25,9 @@ TextLine textLines[kTextMemoEntries];
 
 }  // namespace
 
-SpriteLine& SpriteLineEntry(const SpriteKey& key) { return spriteLines[HashWords(key.words, 13, 0) % kSpriteMemoEntries]; }
+SpriteLine& SpriteLineEntry(const SpriteKey& key) {
+  return spriteLines[HashWords(key.words, 13, 0) % kSpriteMemoEntries];
+}
 
 TextLine& TextLineEntry(int32_t x, int32_t y, uint32_t colour, int32_t font, std::string_view shiftJis) {
   uint32_t numbers[4] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y), colour, static_cast<uint32_t>(font)};
