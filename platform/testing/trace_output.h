@@ -9,7 +9,7 @@
 namespace recorder {
 
 // The file lines go to (null: none); what is pending reaches the old one first.
-void SetTraceFile(std::FILE* file);
+void SetTraceFile(std::FILE* out);
 // Hands what is pending to the file; true once a write to it failed (its
 // error flag).
 bool TraceFileFailed();
