@@ -2,7 +2,10 @@
 # Times zorbena-replay as a whole process on a replay script (default
 # bench/long_flight.replay), the trace going to /dev/null, and prints the
 # median wall time of RUNS runs (after one warm-up), the frames per second it
-# gives, the start-up time (a script of one frame) and the peak resident size.
+# gives, the start-up time (a script of one frame) and the peak resident size;
+# then, where the build has bench/software_peer (SDL2's own software renderer
+# drawing the same trace), the peer's median and how many times faster the
+# replay is.
 #
 #   bench/run_replay_bench.sh [BUILD_DIR [SCRIPT [RUNS]]]
 #
@@ -43,3 +46,13 @@ echo "start-up to the first presented frame: median $((start_ns / 1000)) us"
 
 peak_kb=$(/usr/bin/time -f %M "$replay" "$script" 2>&1 >/dev/null | tail -n 1)
 echo "peak resident size: $((peak_kb / 1024)) MiB"
+
+peer=$build/bench/software_peer
+if [ -x "$peer" ]; then
+  trace=$(mktemp)
+  trap 'rm -f "$first_frame" "$trace"' EXIT
+  "$replay" "$script" >"$trace"
+  peer_ns=$(median_ns "$peer" "$trace")
+  echo "software peer drawing the same trace: median $((peer_ns / 1000000)) ms:" \
+    "$(awk -v a="$peer_ns" -v b="$run_ns" 'BEGIN { printf "%.1f", a / b }') times the replay's time"
+fi

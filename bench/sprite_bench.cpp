@@ -1,6 +1,7 @@
 // Speed of the sprite rasterizer on the draws a busy frame is made of, on a
 // synthetic atlas (opaque texels with colour-keyed corners, a white patch for
-// solid fills, an alpha-edged title picture).
+// solid fills, an alpha-edged title picture), with each kernel set
+// (kernels:0 plain, 1 SSE2, 2 AVX2; one the processor lacks is skipped).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -44,56 +45,69 @@ struct Scene {
   void Draw(const raster::Quad& quad, uint32_t tint) { raster::DrawQuad(target, texture, quad, tint); }
 };
 
+// Takes the benchmark's kernel set; false (the benchmark skipped) where there is none.
+bool UseKernelsOf(benchmark::State& state) {
+  if (raster::UseKernels(static_cast<raster::Kernels>(state.range(0)))) return true;
+  state.SkipWithError("kernel set not available");
+  return false;
+}
+
 raster::Quad Fill(float x, float y, float width, float height) {
   return raster::Quad{1, 129, 1, 1, width, height, 0, 0, 0, x, y};
 }
 
 void FullScreenSolidFill(benchmark::State& state) {
+  if (!UseKernelsOf(state)) return;
   Scene scene;
   for (auto _ : state) {
     scene.Draw(Fill(0, 0, 320, 240), 0xFF6496FFu);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(FullScreenSolidFill);
+BENCHMARK(FullScreenSolidFill)->ArgName("kernels")->DenseRange(0, 2);
 
 void FullScreenFadeVeil(benchmark::State& state) {
+  if (!UseKernelsOf(state)) return;
   Scene scene;
   for (auto _ : state) {
     scene.Draw(Fill(0, 0, 320, 240), 0x80000000u);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(FullScreenFadeVeil);
+BENCHMARK(FullScreenFadeVeil)->ArgName("kernels")->DenseRange(0, 2);
 
 void RotatedBrick(benchmark::State& state) {
+  if (!UseKernelsOf(state)) return;
   Scene scene;
   for (auto _ : state) {
     scene.Draw(raster::Quad{32, 32, 30, 30, 1, 1, 15, 15, 0.7f, 150, 100}, 0xFFFFFFFFu);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(RotatedBrick);
+BENCHMARK(RotatedBrick)->ArgName("kernels")->DenseRange(0, 2);
 
 void TitleCopyWithAlpha(benchmark::State& state) {
+  if (!UseKernelsOf(state)) return;
   Scene scene;
   for (auto _ : state) {
     scene.Draw(raster::Quad{0, 0, 160, 112, 1, 1, 0, 0, 0, 80, 40}, 0xC8FFFFFFu);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(TitleCopyWithAlpha);
+BENCHMARK(TitleCopyWithAlpha)->ArgName("kernels")->DenseRange(0, 2);
 
 void ScaledRotatedPuff(benchmark::State& state) {
+  if (!UseKernelsOf(state)) return;
   Scene scene;
   for (auto _ : state) {
     scene.Draw(raster::Quad{64, 64, 32, 32, 2.1f, 2.1f, 33.5f, 33.5f, 2.3f, 120, 80}, 0x96FFFFFFu);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(ScaledRotatedPuff);
+BENCHMARK(ScaledRotatedPuff)->ArgName("kernels")->DenseRange(0, 2);
 
 void Background(benchmark::State& state) {
+  if (!UseKernelsOf(state)) return;
   Scene scene;
   for (auto _ : state) {
     scene.Draw(Fill(0, 0, 320, 240), 0xFF6496FFu);
@@ -103,6 +117,6 @@ void Background(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(Background);
+BENCHMARK(Background)->ArgName("kernels")->DenseRange(0, 2);
 
 }  // namespace

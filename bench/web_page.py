@@ -102,7 +102,8 @@ def frame_work(page, replay):
             web_test.wait_frame(browser, now + 48)
             browser.release(*aim)
             web_test.wait_frame(browser, now + 48 + 600)
-            script, work = browser.evaluate("[Module.zorbena.script, Module.zorbena.frameWork]")
+            recording, work = browser.evaluate("[Module.zorbena.recording(), Module.zorbena.frameWork]")
+            script = recording.splitlines()
         finally:
             browser.close()
     frames = work["frames"]

@@ -3,14 +3,12 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace float32_rounding {
 
-// Rounds to float the exact value that the double `rounded` approximates. A
-// plain conversion is right except where `rounded` sits exactly halfway
-// between two floats: there the sign of the exact error (-1, 0 or +1, asked
-// of errorSign only then) decides, and only a true tie goes to even.
-template <typename ErrorSign>
-float RoundOnce(double rounded, ErrorSign errorSign) {
+// A plain conversion is right except where `rounded` sits exactly halfway
+// between two floats: there the sign of the exact error decides, and only a
+// true tie goes to even.
+float Settle(double rounded, int errorSign) {
   float nearest = static_cast<float>(rounded);
   if (!std::isfinite(rounded) || static_cast<double>(nearest) == rounded) {
     return nearest;
@@ -18,40 +16,13 @@ float RoundOnce(double rounded, ErrorSign errorSign) {
   float infinity = std::numeric_limits<float>::infinity();
   float other = std::nextafter(nearest, rounded > nearest ? infinity : -infinity);
   double halfway = (static_cast<double>(nearest) + static_cast<double>(other)) / 2;
-  if (rounded != halfway) {
+  if (rounded != halfway || errorSign == 0) {
     return nearest;
   }
-  int sign = errorSign();
-  if (sign == 0) {
-    return nearest;
-  }
-  return sign > 0 ? std::fmax(nearest, other) : std::fmin(nearest, other);
+  return errorSign > 0 ? std::fmax(nearest, other) : std::fmin(nearest, other);
 }
 
-int SignOf(double value) { return (value > 0) - (value < 0); }
-
-}  // namespace
-
-float AddD(double a, double b) {
-  double sum = a + b;
-  return RoundOnce(sum, [=] {
-    double bPart = sum - a;
-    return SignOf((a - (sum - bPart)) + (b - bPart));
-  });
-}
-
-float SubD(double a, double b) { return AddD(a, -b); }
-
-float MulD(double a, double b) {
-  double product = a * b;
-  return RoundOnce(product, [=] { return SignOf(std::fma(a, b, -product)); });
-}
-
-float DivD(double a, double b) {
-  double quotient = a / b;
-  // a - quotient * b is exact; the true quotient lies on its side times b's sign.
-  return RoundOnce(quotient, [=] { return SignOf(std::fma(-quotient, b, a)) * SignOf(b); });
-}
+}  // namespace float32_rounding
 
 float Atan2F(float y, float x) {
   return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));

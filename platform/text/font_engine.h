@@ -71,13 +71,16 @@ int DrawText(Face* face, const Surface& target, int x, int y, std::u32string_vie
 // drawing text whose glyphs are cached leaves it unchanged.
 uint64_t RasterisedGlyphCount();
 
-// Fonts are matched in a fontconfig configuration of the engine's own,
+// Fonts are matched in fontconfig configurations of the engine's own,
 // loaded on first use and destroyed at exit, never in the process's default
-// one, and the engine never calls FcFini: other libraries of the process
-// share fontconfig (libdecor's decorations on Wayland draw their titles with
-// Pango), and FcFini while they hold its caches fails an assertion at exit.
-// `config` (not owned) takes the own configuration's place until null gives
-// it back: a test's configuration without fonts, for instance.
+// one: the system's font folders alone (a start need not parse the system's
+// rules), and the whole system configuration where those give no font of a
+// family the description names, or where FONTCONFIG_FILE or FONTCONFIG_PATH
+// chooses another one. The engine never calls FcFini: other libraries of the
+// process share fontconfig (libdecor's decorations on Wayland draw their
+// titles with Pango), and FcFini while they hold its caches fails an
+// assertion at exit. `config` (not owned) takes the own configurations' place
+// until null gives them back: a test's configuration without fonts, for instance.
 void UseConfiguration(FcConfig* config);
 
 }  // namespace fontengine

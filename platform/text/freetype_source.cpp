@@ -83,37 +83,81 @@ void ReleaseLibrary() {
   }
 }
 
-// The configuration fonts are matched in (see UseConfiguration). The own
-// one is destroyed at exit, so that leak checkers do not report its blocks.
-FcConfig* ownConfiguration = nullptr;
+// The configurations fonts are matched in (see UseConfiguration). The own
+// ones are destroyed at exit, so that leak checkers do not report their blocks.
+FcConfig* systemConfiguration = nullptr;
+FcConfig* foldersConfiguration = nullptr;
 FcConfig* chosenConfiguration = nullptr;
 
-void DestroyOwnConfiguration() {
-  FcConfigDestroy(ownConfiguration);
-  ownConfiguration = nullptr;
+void DestroyOwnConfigurations() {
+  for (FcConfig** config : {&systemConfiguration, &foldersConfiguration}) {
+    if (*config) FcConfigDestroy(*config);
+    *config = nullptr;
+  }
 }
 
-FcConfig* Configuration() {
-  if (chosenConfiguration) return chosenConfiguration;
-  if (!ownConfiguration) {
-    ownConfiguration = FcInitLoadConfigAndFonts();
-    if (ownConfiguration) std::atexit(DestroyOwnConfiguration);
-  }
-  return ownConfiguration;
+void DestroyAtExitOnce() {
+  static bool registered = false;
+  if (!registered) std::atexit(DestroyOwnConfigurations);
+  registered = true;
 }
+
+// The whole system configuration, with all its rules.
+FcConfig* SystemConfiguration() {
+  if (!systemConfiguration) {
+    systemConfiguration = FcInitLoadConfigAndFonts();
+    if (systemConfiguration) DestroyAtExitOnce();
+  }
+  return systemConfiguration;
+}
+
+// The font folders and caches of the system configuration without its rules:
+// parsing the dozens of rule files is most of a start's cost, and a family
+// the description names is matched the same without them.
+const char kFoldersOnly[] = R"(<?xml version="1.0"?>
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <dir>/usr/local/share/fonts</dir>
+  <dir prefix="xdg">fonts</dir>
+  <dir>~/.fonts</dir>
+  <cachedir>/var/cache/fontconfig</cachedir>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+  <cachedir>~/.fontconfig</cachedir>
+</fontconfig>
+)";
+
+FcConfig* FoldersConfiguration() {
+  if (!foldersConfiguration) {
+    FcConfig* config = FcConfigCreate();
+    if (!config) return nullptr;
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFoldersOnly), FcFalse) ||
+        !FcConfigBuildFonts(config)) {
+      FcConfigDestroy(config);
+      return nullptr;
+    }
+    foldersConfiguration = config;
+    DestroyAtExitOnce();
+  }
+  return foldersConfiguration;
+}
+
+// fontconfig's own variables choose another configuration: it is used whole.
+// (A FONTCONFIG_SYSROOT applies to both.)
+bool EnvironmentChoosesConfiguration() { return std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH"); }
 
 // A matched font file, as fontconfig reports it.
 struct Match {
   std::string file;
   int index = 0;
   std::string family;
+  std::vector<std::string> families;  // every family name of the file, folded
   bool coversJapanese = false;
 };
 
 // Matches a pattern of `families` (in order of preference) with the
 // description's weight, size and language; false when nothing is installed.
-bool MatchFont(const std::vector<std::string>& families, const FontDescription& description, Match& match) {
-  FcConfig* config = Configuration();
+bool MatchFont(FcConfig* config, const std::vector<std::string>& families, const FontDescription& description,
+               Match& match) {
   if (!config) return false;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
@@ -138,6 +182,8 @@ bool MatchFont(const std::vector<std::string>& families, const FontDescription& 
     FcChar8* family = nullptr;
     match.family =
         FcPatternGetString(found, FC_FAMILY, 0, &family) == FcResultMatch ? reinterpret_cast<const char*>(family) : "";
+    for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+      match.families.push_back(FoldedName(reinterpret_cast<const char*>(family)));
     FcLangSet* languages = nullptr;
     match.coversJapanese = FcPatternGetLangSet(found, FC_LANG, 0, &languages) == FcResultMatch &&
                            FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
@@ -163,14 +209,43 @@ bool NativelyBold(FT_Face face) {
   return os2 && os2->usWeightClass >= 600;
 }
 
-bool Resolve(const FontDescription& description, Match& match) {
-  if (!MatchFont(PreferredFamilies(description), description, match)) return false;
+bool ResolveIn(FcConfig* config, const FontDescription& description, Match& match) {
+  if (!MatchFont(config, PreferredFamilies(description), description, match)) return false;
   // A named family without Japanese (a generic Latin face, say) loses to the
   // best Japanese face when the character set asks for Japanese.
   Match japanese;
-  if (description.japanese && !match.coversJapanese && MatchFont({}, description, japanese) && japanese.coversJapanese)
+  if (description.japanese && !match.coversJapanese && MatchFont(config, {}, description, japanese) &&
+      japanese.coversJapanese)
     match = japanese;
   return true;
+}
+
+bool IsGenericFamily(const std::string& folded) { return folded == "monospace" || folded == "sans-serif"; }
+
+// A match the system's rules cannot change: a file of a named family (the
+// rules only add families behind the named ones, or generic ones), with
+// Japanese where the description asks for it.
+bool NamedFamilyMatched(const FontDescription& description, const Match& match) {
+  if (description.japanese && !match.coversJapanese) return false;
+  for (const std::string& family : PreferredFamilies(description)) {
+    std::string folded = FoldedName(family);
+    if (!IsGenericFamily(folded) &&
+        std::find(match.families.begin(), match.families.end(), folded) != match.families.end())
+      return true;
+  }
+  return false;
+}
+
+// The folders alone first; the whole system configuration only when they
+// give no font of a named family (then the rules' generic families decide).
+bool Resolve(const FontDescription& description, Match& match) {
+  if (chosenConfiguration) return ResolveIn(chosenConfiguration, description, match);
+  if (!EnvironmentChoosesConfiguration() &&
+      MatchFont(FoldersConfiguration(), PreferredFamilies(description), description, match) &&
+      NamedFamilyMatched(description, match))
+    return true;
+  match = Match{};
+  return ResolveIn(SystemConfiguration(), description, match);
 }
 
 // Sizes the face so that its cell (the Windows ascent plus descent, which GDI

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -83,15 +84,32 @@ class CodePointDecoder {
   iconv_t converter_;
 };
 
+// Strings decoded lately, by their hash: the game draws the same few texts
+// every frame, and one found here is not decoded again. A new string takes
+// the entry of whatever hashed to the same place.
+struct Decoded {
+  bool used = false;
+  std::string shiftJis;
+  std::u32string codePoints;
+};
+constexpr size_t kDecodedEntries = 32;
+
 }  // namespace
 
 void ShiftJisToCodePoints(std::string_view shiftJis, std::u32string& codePoints) {
   static CodePointDecoder decoder;
+  static Decoded decoded[kDecodedEntries];
   if (!decoder.Usable()) {
     codePoints.clear();
     return;
   }
-  decoder.Decode(shiftJis, codePoints);
+  Decoded& entry = decoded[std::hash<std::string_view>{}(shiftJis) % kDecodedEntries];
+  if (!entry.used || entry.shiftJis != shiftJis) {
+    decoder.Decode(shiftJis, entry.codePoints);
+    entry.shiftJis.assign(shiftJis);
+    entry.used = true;
+  }
+  codePoints.assign(entry.codePoints);
 }
 
 std::u32string ShiftJisToCodePoints(std::string_view shiftJis) {

@@ -51,8 +51,7 @@ set(ZORBENA_GAME_LIBS zorbena_app zorbena_scenes zorbena_world zorbena_input zor
                       zorbena_res)
 
 # The platform core without what the page lacks: fontconfig and FreeType
-# (the glyphs are baked) and iconv's CP932 (decoded by the baked table). The
-# rasterizer takes its plain paths, as on a processor without SSE2.
+# (the glyphs are baked) and iconv's CP932 (decoded by the baked table).
 set(web_core_sources)
 foreach(room base raster text testing sound win32 input d3d)
   file(GLOB room_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/${room}/*.cpp)
@@ -63,6 +62,11 @@ list(REMOVE_ITEM web_core_sources ${CMAKE_SOURCE_DIR}/platform/text/freetype_sou
 file(GLOB web_backend_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/base/data_folder.cpp APPEND PROPERTY
              COMPILE_DEFINITIONS ZORBENA_DATA_FROM_BINDIR="../share/zorbena")
+# The rasterizer's SSE2 kernels run as WebAssembly SIMD, through Emscripten's
+# SSE2 headers (every browser of this decade has it): the same integer
+# arithmetic, so the same pixels as the plain paths.
+file(GLOB raster_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/raster/*.cpp)
+set_property(SOURCE ${raster_sources} APPEND PROPERTY COMPILE_OPTIONS -msimd128 -msse2)
 add_library(zorbena_platform_web STATIC ${web_core_sources} ${web_backend_sources})
 add_dependencies(zorbena_platform_web zorbena_cp932_table)
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "text_test_support.h"
 
@@ -49,6 +52,85 @@ INSTANTIATE_TEST_SUITE_P(Faces, FaceResolution,
                          testing::Values(ResolutionCase{kGothic, "IPAGothic"}, ResolutionCase{"MS Gothic", "IPAGothic"},
                                          ResolutionCase{kProportionalGothic, "IPAPGothic"},
                                          ResolutionCase{"MS PGothic", "IPAPGothic"}, ResolutionCase{"", "IPAGothic"}));
+
+// While alive, the font engine matches in the whole system configuration,
+// rules and all, as it did before it looked in the font folders alone.
+class WholeSystemConfiguration {
+ public:
+  WholeSystemConfiguration() : config_(FcInitLoadConfigAndFonts()) { fontengine::UseConfiguration(config_); }
+  ~WholeSystemConfiguration() {
+    fontengine::UseConfiguration(nullptr);
+    FcConfigDestroy(config_);
+  }
+  WholeSystemConfiguration(const WholeSystemConfiguration&) = delete;
+  WholeSystemConfiguration& operator=(const WholeSystemConfiguration&) = delete;
+
+ private:
+  FcConfig* config_;
+};
+
+struct FaceSeen {
+  std::string family;
+  int cellHeight = 0;
+  bool bold = false;
+  std::vector<uint32_t> pixels;
+};
+
+FaceSeen See(const std::string& faceName, int height, int weight, bool japanese) {
+  FaceSeen seen;
+  FacePtr face = Open(faceName, height, weight, japanese);
+  if (!face) return seen;
+  seen.family = fontengine::FamilyName(face.get());
+  seen.cellHeight = fontengine::CellHeight(face.get());
+  seen.bold = fontengine::SynthesisedBold(face.get());
+  TestSurface canvas(160, 40);
+  fontengine::DrawText(face.get(), canvas.surface, 0, 0, U"Ag表示", 0xFFFFFFFFu);
+  seen.pixels = canvas.pixels;
+  return seen;
+}
+
+struct SameFaceCase {
+  const char* label;
+  std::string faceName;
+  int height;
+  int weight;
+  bool japanese;
+};
+
+class SameFaceAsTheSystemConfiguration : public testing::TestWithParam<SameFaceCase> {};
+
+TEST_P(SameFaceAsTheSystemConfiguration, FamilyMetricsAndGlyphs) {
+  const SameFaceCase& c = GetParam();
+  FaceSeen quick = See(c.faceName, c.height, c.weight, c.japanese);
+  FaceSeen whole;
+  {
+    WholeSystemConfiguration system;
+    whole = See(c.faceName, c.height, c.weight, c.japanese);
+  }
+  ASSERT_FALSE(whole.family.empty());
+  EXPECT_EQ(quick.family, whole.family);
+  EXPECT_EQ(quick.cellHeight, whole.cellHeight);
+  EXPECT_EQ(quick.bold, whole.bold);
+  EXPECT_TRUE(quick.pixels == whole.pixels);
+}
+
+// The game's three fonts first, then faces that only the system's rules resolve.
+INSTANTIATE_TEST_SUITE_P(Faces, SameFaceAsTheSystemConfiguration,
+                         testing::Values(SameFaceCase{"game 12", kGothic, 12, 0, true},
+                                         SameFaceCase{"game 16 bold", kGothic, 16, 700, true},
+                                         SameFaceCase{"game 32", kGothic, 32, 0, true},
+                                         SameFaceCase{"proportional", kProportionalGothic, 16, 0, true},
+                                         SameFaceCase{"latin name", "MS Gothic", 16, 0, false},
+                                         SameFaceCase{"no name", "", 16, 0, true},
+                                         SameFaceCase{"unknown", "No Such Face At All", 16, 0, true},
+                                         SameFaceCase{"latin face, Japanese asked", "DejaVu Sans", 16, 0, true},
+                                         SameFaceCase{"generic", "monospace", 16, 0, false}),
+                         [](const testing::TestParamInfo<SameFaceCase>& info) {
+                           std::string name;
+                           for (char ch : std::string(info.param.label))
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
+                         });
 
 TEST(FontEngine, UnknownFaceWithJapaneseCharsetStillCoversJapanese) {
   FacePtr face = Open("No Such Face At All", 16);
@@ -304,6 +386,21 @@ TEST(FontEngine, WithoutAnyInstalledFontNoFaceOpens) {
   NoFontsInstalled noFonts;
   EXPECT_EQ(Open(kGothic, 16), nullptr);
   EXPECT_EQ(Open("", 12, 0, false), nullptr);
+}
+
+// A system root without fonts: the font folders give none, and neither does
+// the whole configuration then looked in.
+TEST(FontEngine, WithoutFontsUnderTheSystemRootNoFaceOpens) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string root = testing::TempDir() + "font_engine_empty_root";
+  ASSERT_TRUE(std::filesystem::create_directories(root) || std::filesystem::is_directory(root));
+  EXPECT_EXIT(
+      {
+        setenv("FONTCONFIG_SYSROOT", root.c_str(), 1);
+        bool none = Open(kGothic, 16) == nullptr && Open("", 12, 0, false) == nullptr;
+        std::exit(none ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // Fonts another library of the process holds from fontconfig's default
