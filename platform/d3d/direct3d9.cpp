@@ -36,10 +36,10 @@ HRESULT NoteLoss(SoftwareDevice* self, HRESULT answer) {
   return answer;
 }
 
-const char* CreateDeviceFaultName(D3DDEVTYPE type, DWORD behaviourFlags) {
+fault::Name CreateDeviceFaultName(D3DDEVTYPE type, DWORD behaviourFlags) {
   if (type == D3DDEVTYPE_REF) return "IDirect3D9::CreateDevice/REF";
-  return (behaviourFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING) ? "IDirect3D9::CreateDevice/HAL/HW"
-                                                                : "IDirect3D9::CreateDevice/HAL/SW";
+  if (behaviourFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING) return "IDirect3D9::CreateDevice/HAL/HW";
+  return "IDirect3D9::CreateDevice/HAL/SW";
 }
 
 // The back buffer the parameters ask for: 320 x 240 in a 32-bit or a 5-6-5

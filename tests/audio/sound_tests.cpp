@@ -151,7 +151,7 @@ TEST_F(AudioTest, BufferLostAgainAfterRestoreFailsButStaysInItsSlot) {
 }
 
 struct LoadFaultCase {
-  const char* fault;
+  fault::Name fault;
   bool bufferStays;  // the fill failed after the buffer was made
 };
 
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, LoadFaultTest,
                                            LoadFaultCase{"IDirectSoundBuffer::Lock", true},
                                            LoadFaultCase{"IDirectSoundBuffer::Unlock", true}),
                          [](const auto& info) {
-                           std::string name = info.param.fault;
+                           std::string name(info.param.fault.text());
                            size_t colons = name.find("::");
                            return colons == std::string::npos ? name : name.substr(colons + 2);
                          });
