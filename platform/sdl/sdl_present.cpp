@@ -29,14 +29,13 @@
 #include <time.h>
 
 #include "platform/backend.h"
-#include "platform/base/device_loss.h"
+#include "platform/backend_core.h"
 #include "platform/sdl/sdl_full_screen_key.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_wayland.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/window_surface.h"
 #include "platform/sdl/x11_window.h"
-#include "platform/testing/playback.h"
 
 namespace {
 

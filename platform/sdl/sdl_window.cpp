@@ -8,6 +8,7 @@
 // gives or reads is in its own pixels, the screen's divided by the zoom.
 #include "platform/sdl/sdl_window.h"
 #include "platform/backend.h"
+#include "platform/backend_core.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,9 +27,7 @@
 #include "platform/sdl/x11_lost_display.h"
 #include "platform/sdl/x11_resources.h"
 #include "platform/sdl/x11_window.h"
-#include "platform/text/sjis.h"
-#include "platform/win32/window_classes.h"
-#include "platform/win32/window_manager.h"
+#include "platform/shift_jis.h"
 
 namespace {
 

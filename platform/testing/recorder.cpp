@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/shift_jis.h"
 #include "platform/testing/script_recorder.h"
-#include "platform/text/sjis.h"
 
 namespace recorder {
 namespace {

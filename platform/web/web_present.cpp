@@ -13,10 +13,9 @@
 // A full-screen device is lost while the page does not have the focus, and
 // needs a reset once it has it again, as on the desktop.
 #include "platform/backend.h"
-#include "platform/base/device_loss.h"
+#include "platform/backend_core.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_state.h"
-#include "platform/win32/window_manager.h"
 
 namespace presenter {
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/text/sjis.h"
+#include "platform/backend_core.h"
+#include "platform/shift_jis.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_state.h"
 #include "platform/web/web_touch.h"
-#include "platform/win32/window_manager.h"
 
 #include <emscripten.h>
 

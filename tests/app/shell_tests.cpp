@@ -9,8 +9,8 @@
 #include "app/trace_run.h"
 #include "input/input.h"
 #include "platform/headless/headless.h"
+#include "platform/shift_jis.h"
 #include "platform/shift_jis_literal.h"
-#include "platform/text/sjis.h"
 #include "platform/win32/window_manager.h"
 #include "world/random.h"
 

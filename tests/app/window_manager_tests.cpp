@@ -7,8 +7,8 @@
 
 #include "platform/headless/headless.h"
 #include "platform/recorder.h"
+#include "platform/shift_jis.h"
 #include "platform/shift_jis_literal.h"
-#include "platform/text/sjis.h"
 #include "platform/win32/window_manager.h"
 
 namespace {

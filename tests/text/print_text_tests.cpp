@@ -10,10 +10,10 @@
 #include "platform/d3dx9.h"
 #include "platform/gdi_font.h"
 #include "platform/recorder.h"
+#include "platform/shift_jis.h"
 #include "platform/shift_jis_literal.h"
 #include "platform/testing/fault.h"
 #include "platform/text/font_engine.h"
-#include "platform/text/sjis.h"
 #include "text_test_support.h"
 
 namespace {
