@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/backend.h"
+#include "platform/base/picture_size.h"
 #include "platform/base/surface.h"
 #include "platform/direct3d9.h"
 #include "platform/mmio.h"

@@ -37,19 +37,12 @@
 #include "platform/sdl/window_surface.h"
 #include "platform/sdl/x11_window.h"
 
-namespace {
-
-constexpr int kFramePictureWidth = 320;
-constexpr int kFramePictureHeight = 240;
-
-}  // namespace
-
 SDL_Rect SdlPictureRect(int width, int height) {
-  if (width * kFramePictureHeight > height * kFramePictureWidth) {
-    int fitted = height * kFramePictureWidth / kFramePictureHeight;
+  if (width * kPictureHeight > height * kPictureWidth) {
+    int fitted = height * kPictureWidth / kPictureHeight;
     return SDL_Rect{(width - fitted) / 2, 0, fitted, height};
   }
-  int fitted = width * kFramePictureHeight / kFramePictureWidth;
+  int fitted = width * kPictureHeight / kPictureWidth;
   return SDL_Rect{0, (height - fitted) / 2, width, fitted};
 }
 
@@ -81,8 +74,6 @@ struct Presenter {
 
 namespace {
 
-constexpr int kPictureWidth = 320;
-constexpr int kPictureHeight = 240;
 constexpr uint64_t kFramesPerSecond = 60;
 constexpr uint64_t kSpinMicroseconds = 200;
 

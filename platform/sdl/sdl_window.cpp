@@ -31,9 +31,6 @@
 
 namespace {
 
-constexpr int kPictureWidth = 320;
-constexpr int kPictureHeight = 240;
-
 // The windows' zoom, chosen when the backend starts.
 int zoom = 1;
 

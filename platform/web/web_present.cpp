@@ -32,8 +32,6 @@ struct Presenter {
 
 namespace {
 
-constexpr int kPictureWidth = 320;
-constexpr int kPictureHeight = 240;
 constexpr double kFrameMilliseconds = 1000.0 / 60;
 // Animation frames come a little early or late; one up to this much before
 // its deadline counts as on time, so that a 60 Hz display shows every frame.

@@ -29,8 +29,6 @@ bool messageShown = false;
 
 namespace {
 
-constexpr int kPictureWidth = 320;
-constexpr int kPictureHeight = 240;
 // The cursor in client pixels (in full screen: in the 320 x 240 picture).
 POINT cursor{0, 0};
 
