@@ -64,9 +64,15 @@ class TextOnDevice : public testing::Test {
   IDirect3D9* direct3d_ = nullptr;
 };
 
-TEST_F(TextOnDevice, CreateFontsMakesAllThreeFonts) {
+TEST_F(TextOnDevice, CreateFontsMakesAllThreeFontsAtTheGamesHeights) {
   CreateFonts();
-  for (ID3DXFont* font : fonts) EXPECT_NE(font, nullptr);
+  // A line drawn is as tall as the height its GDI font was made with.
+  const int heights[kFontCount] = {12, 16, 32};
+  for (int i = 0; i < kFontCount; ++i) {
+    ASSERT_NE(fonts[i], nullptr) << i;
+    RECT rect{0, 0, 0, 0};
+    EXPECT_EQ(fonts[i]->DrawTextA("A", -1, &rect, DT_NOCLIP, 0xFFFFFFFFu), heights[i]) << "font " << i;
+  }
 }
 
 struct PlacementCase {
