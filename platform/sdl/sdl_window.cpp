@@ -10,7 +10,6 @@
 #include "platform/backend.h"
 #include "platform/backend_core.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +17,7 @@
 
 #include "platform/resources.h"
 #include "platform/sdl/desktop_zoom.h"
+#include "platform/sdl/letterbox.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_full_screen_key.h"
 #include "platform/sdl/sdl_keys.h"
@@ -310,9 +310,7 @@ bool CursorScreenPosition(POINT* point) {
   if (!X11PointerInClient(sdlWindow, &x, &y)) ReadSdlPointer(sdlWindow, &x, &y);
   SDL_Rect viewport;
   if (SdlPresentationViewport(sdlWindow, &viewport) && viewport.w > 0 && viewport.h > 0) {
-    int px = static_cast<int>((static_cast<long long>(x) - viewport.x) * kPictureWidth / viewport.w);
-    int py = static_cast<int>((static_cast<long long>(y) - viewport.y) * kPictureHeight / viewport.h);
-    *point = POINT{std::clamp(px, 0, kPictureWidth - 1), std::clamp(py, 0, kPictureHeight - 1)};
+    *point = LetterboxedCursor(x, y, viewport);
     return true;
   }
   POINT origin = wm::ClientOrigin(main), client = ClientPointOf(x, y);

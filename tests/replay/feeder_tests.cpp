@@ -48,8 +48,8 @@ std::vector<LPARAM> KeyDownParams(const char* text) {
 }
 
 TEST(ReplayFeeder, KeyDownMarksAKeyThatWasAlreadyDown) {
-  std::vector<LPARAM> params = KeyDownParams(
-      "frames 4\n0 keydown X\n1 keydown X\n2 keyrepeat X\n2 keyup X\n3 keydown X\n");
+  std::vector<LPARAM> params =
+      KeyDownParams("frames 4\n0 keydown X\n1 keydown X\n2 keyrepeat X\n2 keyup X\n3 keydown X\n");
   ASSERT_EQ(params.size(), 4u);
   const bool wasDown[] = {false, true, true, false};
   for (size_t i = 0; i < params.size(); ++i) EXPECT_EQ((params[i] & kPreviousKeyBit) != 0, wasDown[i]) << i;
