@@ -114,6 +114,7 @@ TEST_F(PlayerInput, EachCallIsTheMessageTheGameSeesAndTheRecordedEvent) {
     std::string recorded = ReadFile(path);
     unlink(path.c_str());
     std::vector<UINT> messages;
+    messages.reserve(seen.size());
     for (const Seen& s : seen) messages.push_back(s.message);
     EXPECT_EQ(messages, c.messages);
     EXPECT_EQ(recorded.substr(recorded.find("# test\n") + 7), c.events);
