@@ -9,12 +9,13 @@ The build refuses such a call at link time; this says which include it is.
 A backend (BACKENDS) may include the headers at platform/'s root, where
 backend.h and backend_core.h are the whole contract with the core, and its
 own headers: never a room's.
-Prints each offending include and exits 1 when there is one."""
+Prints each offending include and exits 1 when there is one.
+  scripts/check_layers.py [TREE]   (TREE: the source tree, by default this one)"""
 import os
 import re
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INCLUDE = re.compile(r'^\s*#\s*include\s+"platform/([a-z0-9_]+)/')
 BACKENDS = ("sdl", "web", "headless")
 
