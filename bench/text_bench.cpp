@@ -8,9 +8,9 @@
 
 #include "gfx/graphics.h"
 #include "gfx/text.h"
+#include "platform/shift_jis.h"
 #include "platform/shift_jis_literal.h"
 #include "platform/text/font_engine.h"
-#include "platform/text/sjis.h"
 
 namespace {
 

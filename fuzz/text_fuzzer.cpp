@@ -20,7 +20,7 @@ const baked::Text* parsed = nullptr;
 
 }  // namespace
 
-// The page's glyph source (platform/web/web_text.cpp), over the bake parsed.
+// The page's glyph source (platform/text/page/baked_source.cpp), over the bake parsed.
 namespace fontengine {
 
 struct GlyphSource {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/backend.h"
+#include "platform/base/picture_size.h"
 #include "platform/base/surface.h"
 #include "platform/direct3d9.h"
 #include "platform/mmio.h"
@@ -116,6 +116,9 @@ void SetSound(int channel, const uint8_t* samples, uint32_t bytes, const WAVEFOR
 // Starts the channel's sound at byte `offset` of its samples; a sound that
 // is playing starts again.
 void Play(int channel, uint32_t offset, bool looping);
+// Whether the channel's sound is still playing: started, and neither run to
+// its end (a looping sound never is) nor stopped.
+bool Playing(int channel);
 // Stops the channel and forgets its sound.
 void Clear(int channel);
 

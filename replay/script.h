@@ -43,7 +43,7 @@ struct Event {
   int line;
 };
 
-constexpr int kModeExit = -1;
+using script_keys::kModeExit;
 
 struct Script {
   uint32_t seed = 1;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/gdi_font.h"
+#include "platform/shift_jis.h"
 #include "platform/text/baked_text.h"
-#include "platform/text/sjis.h"
 #include "platform/win32/dialog_paint.h"
 #include "res/resources.h"
 

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kWidth = kSdlPictureWidth;
-constexpr int kHeight = kSdlPictureHeight;
+constexpr int kWidth = kPictureWidth;
+constexpr int kHeight = kPictureHeight;
 
 struct Scene {
   std::vector<uint32_t> pixels = std::vector<uint32_t>(kWidth * kHeight);

@@ -53,7 +53,7 @@ HRESULT ID3DXSprite::Draw(IDirect3DTexture9* texture, const RECT* sourceRect, co
   // A draw that sets every pixel without reading any takes the place of a
   // clear still pending (the frame's background fill).
   auto* device = static_cast<SoftwareDevice*>(self->device);
-  if (device->clearPending && raster::ReplacesEveryPixel(kBackBufferWidth, kBackBufferHeight, texels, quad, colour)) {
+  if (device->clearPending && raster::ReplacesEveryPixel(kPictureWidth, kPictureHeight, texels, quad, colour)) {
     device->clearPending = false;
   }
   raster::DrawQuad(DeviceBackBuffer(self->device), texels, quad, colour);

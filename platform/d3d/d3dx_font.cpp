@@ -7,9 +7,9 @@
 #include "platform/d3d/software_device.h"
 #include "platform/d3dx9.h"
 #include "platform/gdi_font.h"
+#include "platform/shift_jis.h"
 #include "platform/testing/fault.h"
 #include "platform/text/font_engine.h"
-#include "platform/text/sjis.h"
 #include "platform/win32/gdi_object.h"
 
 namespace {

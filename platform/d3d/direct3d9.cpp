@@ -36,16 +36,16 @@ HRESULT NoteLoss(SoftwareDevice* self, HRESULT answer) {
   return answer;
 }
 
-const char* CreateDeviceFaultName(D3DDEVTYPE type, DWORD behaviourFlags) {
+fault::Name CreateDeviceFaultName(D3DDEVTYPE type, DWORD behaviourFlags) {
   if (type == D3DDEVTYPE_REF) return "IDirect3D9::CreateDevice/REF";
-  return (behaviourFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING) ? "IDirect3D9::CreateDevice/HAL/HW"
-                                                                : "IDirect3D9::CreateDevice/HAL/SW";
+  if (behaviourFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING) return "IDirect3D9::CreateDevice/HAL/HW";
+  return "IDirect3D9::CreateDevice/HAL/SW";
 }
 
 // The back buffer the parameters ask for: 320 x 240 in a 32-bit or a 5-6-5
 // format; false for anything else.
 bool BackBufferFormat(const D3DPRESENT_PARAMETERS& params, bool* rgb565) {
-  if (params.BackBufferWidth != kBackBufferWidth || params.BackBufferHeight != kBackBufferHeight) return false;
+  if (params.BackBufferWidth != kPictureWidth || params.BackBufferHeight != kPictureHeight) return false;
   switch (params.BackBufferFormat) {
     case D3DFMT_X8R8G8B8:
     case D3DFMT_A8R8G8B8:
@@ -92,7 +92,7 @@ HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focus
   auto* created = new SoftwareDevice;
   created->presenter = shown;
   created->rgb565 = rgb565;
-  created->pixels.assign(static_cast<size_t>(kBackBufferWidth) * kBackBufferHeight, 0);
+  created->pixels.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
   *device = created;
   return D3D_OK;
 }
@@ -181,5 +181,5 @@ Surface DeviceBackBuffer(IDirect3DDevice9* device) {
     raster::FillPixels(self->pixels.data(), self->pixels.size(), self->clearValue);
     self->clearPending = false;
   }
-  return Surface{self->pixels.data(), kBackBufferWidth, kBackBufferHeight, kBackBufferWidth, self->rgb565};
+  return Surface{self->pixels.data(), kPictureWidth, kPictureHeight, kPictureWidth, self->rgb565};
 }

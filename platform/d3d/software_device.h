@@ -9,9 +9,6 @@
 #include "platform/base/surface.h"
 #include "platform/direct3d9.h"
 
-constexpr int kBackBufferWidth = 320;
-constexpr int kBackBufferHeight = 240;
-
 struct SoftwareDirect3D : IDirect3D9 {
   UINT references = 1;
 };

@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/backend_core.h"
 #include "platform/headless/headless.h"
-#include "platform/win32/dialog_manager.h"
-#include "platform/win32/window_manager.h"
 
 namespace headless {
 

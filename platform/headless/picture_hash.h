@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/base/surface.h"
+#include "platform/backend.h"
 
 namespace headless {
 

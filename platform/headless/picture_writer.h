@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/base/surface.h"
+#include "platform/backend.h"
 
 namespace headless {
 

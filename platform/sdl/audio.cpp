@@ -235,6 +235,10 @@ void Play(int channel, uint32_t offset, bool looping) {
   Mix_PlayChannel(channel, &sound.chunk, looping ? -1 : 0);
 }
 
+bool Playing(int channel) {
+  return openCount > 0 && sounds.size() > static_cast<size_t>(channel) && Mix_Playing(channel) != 0;
+}
+
 void Clear(int channel) {
   if (openCount == 0 || sounds.size() <= static_cast<size_t>(channel)) return;
   if (mixerOpen) Mix_HaltChannel(channel);

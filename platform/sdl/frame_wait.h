@@ -1,9 +1,9 @@
-// The wait for a frame's deadline (platform/base/frame_pace.h) when nothing
+// The wait for a frame's deadline (platform/frame_pace.h) when nothing
 // else paces the frames: an absolute sleep on the monotonic clock, which
 // costs no processor time while it waits.
 #pragma once
 
-#include "platform/base/frame_pace.h"
+#include "platform/frame_pace.h"
 
 // Starts the pace now.
 void StartFramePace(FramePace* pace);

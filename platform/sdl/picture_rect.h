@@ -3,8 +3,7 @@
 
 #include <SDL.h>
 
-constexpr int kSdlPictureWidth = 320;
-constexpr int kSdlPictureHeight = 240;
+#include "platform/backend.h"
 
 // The 4:3 rectangle the 320 x 240 picture fills, centred, in an area of that
 // size: its whole width or its whole height.

@@ -18,7 +18,7 @@ SDL_Texture* Prescaled(RendererPicture* picture, int scale) {
   if (picture->prescaled) SDL_DestroyTexture(picture->prescaled);
   picture->prescale = scale;
   picture->prescaled = SDL_CreateTexture(picture->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                         kSdlPictureWidth * scale, kSdlPictureHeight * scale);
+                                         kPictureWidth * scale, kPictureHeight * scale);
   if (picture->prescaled) {
     SDL_SetTextureBlendMode(picture->prescaled, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(picture->prescaled, SDL_ScaleModeLinear);
@@ -41,8 +41,8 @@ SDL_Renderer* CreatePictureRenderer(SDL_Window* window, DWORD behaviourFlags, bo
 }
 
 bool OpenRendererPicture(SDL_Renderer* renderer, bool vsync, RendererPicture* picture) {
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                           kSdlPictureWidth, kSdlPictureHeight);
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth, kPictureHeight);
   if (!texture) {
     SDL_DestroyRenderer(renderer);
     return false;
@@ -64,8 +64,8 @@ bool DrawRendererPicture(RendererPicture* picture) {
   if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return false;
   SDL_Rect target = SdlPictureRect(width, height);
   if (SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255) != 0 || SDL_RenderClear(renderer) != 0) return false;
-  int scale = target.w / kSdlPictureWidth;
-  bool whole = target.w == kSdlPictureWidth * scale && target.h == kSdlPictureHeight * scale;
+  int scale = target.w / kPictureWidth;
+  bool whole = target.w == kPictureWidth * scale && target.h == kPictureHeight * scale;
   SDL_Texture* prescaled = whole || scale < 1 ? nullptr : Prescaled(picture, scale);
   bool drawn = false;
   if (prescaled && SDL_SetRenderTarget(renderer, prescaled) == 0) {

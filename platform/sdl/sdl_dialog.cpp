@@ -8,14 +8,12 @@
 
 #include <vector>
 
+#include "platform/backend_core.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_wayland.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/text/sjis.h"
-#include "platform/win32/dialog_manager.h"
-#include "platform/win32/dialog_paint.h"
-#include "platform/win32/window_manager.h"
+#include "platform/shift_jis.h"
 
 namespace {
 
@@ -29,7 +27,7 @@ struct DialogWindow {
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     EndSdlWindow(window);
-    fontengine::CloseFace(face);
+    dialogs::CloseDialogFace(face);
   }
 };
 

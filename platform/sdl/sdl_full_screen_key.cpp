@@ -1,10 +1,10 @@
 #include "platform/sdl/sdl_full_screen_key.h"
+#include "platform/backend_core.h"
 
 #include "platform/backend.h"
 #include "platform/sdl/full_screen_key.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/win32/window_manager.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/backend_core.h"
+#include "platform/pad_rules.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/win32/pad_rules.h"
-#include "platform/win32/window_manager.h"
 
 namespace {
 

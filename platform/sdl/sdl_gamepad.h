@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/win32/dialog_manager.h"
+#include "platform/backend_core.h"
 
 // Opens SDL's game controllers (its mapping database, and the user's own
 // from SDL_GAMECONTROLLERCONFIG); without them the game runs without pads.

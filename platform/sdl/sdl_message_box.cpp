@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "platform/text/sjis.h"
-#include "platform/win32/window_manager.h"
+#include "platform/backend_core.h"
+#include "platform/shift_jis.h"
 
 namespace backend {
 

@@ -15,7 +15,7 @@
 //
 // A full-screen device (Windowed false) puts the window in desktop full
 // screen. It is lost from the moment its window loses the input focus until
-// it has it again, and then needs a reset (platform/base/device_loss.h). The
+// it has it again, and then needs a reset (LossAfterFocus in platform/backend_core.h). The
 // focus is read live: pending events are taken in first, since the window
 // system changes it whether or not the game reads its messages.
 //
@@ -27,7 +27,7 @@
 #include <cstdio>
 
 #include "platform/backend.h"
-#include "platform/base/device_loss.h"
+#include "platform/backend_core.h"
 #include "platform/sdl/frame_wait.h"
 #include "platform/sdl/renderer_picture.h"
 #include "platform/sdl/sdl_full_screen_key.h"
@@ -36,7 +36,6 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/window_surface.h"
 #include "platform/sdl/x11_window.h"
-#include "platform/testing/playback.h"
 
 namespace presenter {
 

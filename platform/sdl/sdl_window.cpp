@@ -8,15 +8,18 @@
 // gives or reads is in its own pixels, the screen's divided by the zoom.
 #include "platform/sdl/sdl_window.h"
 #include "platform/backend.h"
+#include "platform/backend_core.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include "platform/backend_core.h"
+#include "platform/pad_rules.h"
 #include "platform/resources.h"
 #include "platform/sdl/desktop_zoom.h"
+#include "platform/sdl/letterbox.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_full_screen_key.h"
 #include "platform/sdl/sdl_gamepad.h"
@@ -27,15 +30,9 @@
 #include "platform/sdl/x11_lost_display.h"
 #include "platform/sdl/x11_resources.h"
 #include "platform/sdl/x11_window.h"
-#include "platform/text/sjis.h"
-#include "platform/win32/pad_rules.h"
-#include "platform/win32/window_classes.h"
-#include "platform/win32/window_manager.h"
+#include "platform/shift_jis.h"
 
 namespace {
-
-constexpr int kPictureWidth = 320;
-constexpr int kPictureHeight = 240;
 
 // The windows' zoom, chosen when the backend starts.
 int zoom = 1;
@@ -345,9 +342,7 @@ bool CursorScreenPosition(POINT* point) {
   if (!SdlPadCursor(sdlWindow, &x, &y)) SdlPointerInWindow(sdlWindow, &x, &y);
   SDL_Rect viewport;
   if (SdlPresentationViewport(sdlWindow, &viewport) && viewport.w > 0 && viewport.h > 0) {
-    int px = static_cast<int>((static_cast<long long>(x) - viewport.x) * kPictureWidth / viewport.w);
-    int py = static_cast<int>((static_cast<long long>(y) - viewport.y) * kPictureHeight / viewport.h);
-    *point = POINT{std::clamp(px, 0, kPictureWidth - 1), std::clamp(py, 0, kPictureHeight - 1)};
+    *point = LetterboxedCursor(x, y, viewport);
     return true;
   }
   POINT origin = wm::ClientOrigin(main), client = ClientPointOf(x, y);

@@ -1,14 +1,13 @@
 #include "platform/sdl/window_surface.h"
 
+#include "platform/backend.h"
+
 #include <cstring>
 
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/whole_scale.h"
 
 namespace {
-
-constexpr int kPictureWidth = 320;
-constexpr int kPictureHeight = 240;
 
 using GetStringFunction = const unsigned char* (*)(unsigned int);
 constexpr unsigned int kGlRenderer = 0x1F01;

@@ -19,7 +19,8 @@ struct SoundBuffer final : IDirectSoundBuffer {
   int channel = -1;
   WAVEFORMATEX format{};
   std::vector<uint8_t> samples;
-  DWORD position = 0;  // where the next Play starts; also the write cursor
+  DWORD position = 0;    // where the next Play starts; also the write cursor
+  bool looping = false;  // the last Play's
   bool lost = false;
   bool locked = false;
   void* lockedRegion1 = nullptr;
@@ -176,18 +177,25 @@ HRESULT IDirectSoundBuffer::Restore() {
   return DS_OK;
 }
 
+// A buffer that is playing goes on from the new position at once.
 HRESULT IDirectSoundBuffer::SetCurrentPosition(DWORD position) {
   SoundBuffer* self = Impl(this);
   if (position >= self->samples.size()) return DSERR_INVALIDPARAM;
   self->position = position;
+  if (audio_device::Playing(self->channel)) audio_device::Play(self->channel, position, self->looping);
   return DS_OK;
 }
 
+// A buffer that is still playing goes on where it is: only a stopped one
+// (or one that ran to its end) starts, from its current position. To start
+// a sound over, the position is set first.
 HRESULT IDirectSoundBuffer::Play(DWORD reserved, DWORD priority, DWORD flags) {
   SoundBuffer* self = Impl(this);
   if (reserved != 0 || priority != 0 || (flags & ~DSBPLAY_LOOPING)) return DSERR_INVALIDPARAM;
   if (self->lost) return DSERR_BUFFERLOST;
-  audio_device::Play(self->channel, self->position, flags & DSBPLAY_LOOPING);
+  if (audio_device::Playing(self->channel)) return DS_OK;
+  self->looping = flags & DSBPLAY_LOOPING;
+  audio_device::Play(self->channel, self->position, self->looping);
   return DS_OK;
 }
 

@@ -1,29 +1,27 @@
 #include "platform/testing/fault.h"
 
-#include <map>
-#include <string>
+#include <array>
 
 namespace fault {
 namespace {
 
-std::map<std::string, int>& Pending() {
-  static std::map<std::string, int> pending;
+// Failures still to come by name: 0 none, -1 every call.
+std::array<int, kNameCount>& Pending() {
+  static std::array<int, kNameCount> pending{};
   return pending;
 }
 
 }  // namespace
 
-void Fail(const char* name, int times) { Pending()[name] = times; }
+void Fail(Name name, int times) { Pending()[name.index()] = times; }
 
-bool ShouldFail(const char* name) {
-  auto& pending = Pending();
-  if (pending.empty()) return false;
-  auto found = pending.find(name);
-  if (found == pending.end() || found->second == 0) return false;
-  if (found->second > 0) --found->second;
+bool ShouldFail(Name name) {
+  int& pending = Pending()[name.index()];
+  if (pending == 0) return false;
+  if (pending > 0) --pending;
   return true;
 }
 
-void ClearAll() { Pending().clear(); }
+void ClearAll() { Pending().fill(0); }
 
 }  // namespace fault

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/base/device_loss.h"
+#include "platform/backend_core.h"
 
 namespace playback {
 namespace {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/backend_core.h"
 #include "platform/direct3d9.h"
 #include "platform/win32.h"
 
@@ -25,7 +26,6 @@ struct Setup {
 
 void Start(Setup setup);
 void Stop();
-bool Playing();
 
 // The world the script sets: the cursor in pixels of the main window's
 // client area, the keyboard state by DirectInput code.
@@ -39,9 +39,5 @@ void Activating();
 // What the core asks while playing.
 const Setup& Current();
 uint32_t CalendarTime();
-// D3D_OK, D3DERR_DEVICELOST or D3DERR_DEVICENOTRESET, as the script left it.
-HRESULT CooperativeLevel();
-// A reset: refused (false) while the device is still lost, else the loss ends.
-bool Reset();
 
 }  // namespace playback

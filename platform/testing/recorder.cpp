@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/shift_jis.h"
 #include "platform/testing/float_text.h"
 #include "platform/testing/script_recorder.h"
 #include "platform/testing/trace_memo.h"
 #include "platform/testing/trace_output.h"
-#include "platform/text/sjis.h"
 
 namespace recorder {
 namespace {

@@ -14,7 +14,7 @@ namespace script_recorder {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kModeExit = -1;
+using script_keys::kModeExit;
 
 struct State {
   recording_file::File file;

@@ -1,4 +1,4 @@
-#include "platform/text/sjis.h"
+#include "platform/shift_jis.h"
 
 #include <iconv.h>
 

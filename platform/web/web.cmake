@@ -59,6 +59,7 @@ foreach(room base raster text testing sound win32 input d3d)
 endforeach()
 list(REMOVE_ITEM web_core_sources ${CMAKE_SOURCE_DIR}/platform/text/freetype_source.cpp
      ${CMAKE_SOURCE_DIR}/platform/text/sjis.cpp)
+list(APPEND web_core_sources ${CMAKE_SOURCE_DIR}/platform/text/page/baked_source.cpp)
 file(GLOB web_backend_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/base/data_folder.cpp APPEND PROPERTY
              COMPILE_DEFINITIONS ZORBENA_DATA_FROM_BINDIR="../share/zorbena")

@@ -2,6 +2,9 @@
 // stops the channel's voice and starts a new one at the offset, so a sound
 // that is playing starts again, as on the desktop. Browsers keep the audio
 // suspended until the user's first click or key (web_page.cpp resumes it).
+#include <emscripten.h>
+
+#include <limits>
 #include <vector>
 
 #include "platform/backend.h"
@@ -14,6 +17,9 @@ struct ChannelSound {
   uint32_t frames = 0;
   uint32_t frameBytes = 1;
   uint32_t rate = 1;
+  // The page's clock (milliseconds) when the voice runs out; infinity while
+  // it loops, 0 before a start.
+  double endsAt = 0;
 };
 
 int openCount = 0;
@@ -45,6 +51,7 @@ void SetSound(int channel, const uint8_t* samples, uint32_t bytes, const WAVEFOR
   sound.frameBytes = format.nBlockAlign;
   sound.rate = format.nSamplesPerSec;
   sound.frames = bytes / format.nBlockAlign;
+  sound.endsAt = 0;
   web::SetChannelSound(channel, samples, sound.frames, format.nChannels, format.wBitsPerSample,
                        static_cast<int>(format.nSamplesPerSec));
 }
@@ -55,6 +62,13 @@ void Play(int channel, uint32_t offset, bool looping) {
   uint32_t frame = offset / sound.frameBytes;
   if (frame >= sound.frames) return;
   web::PlayChannel(channel, static_cast<double>(frame) / sound.rate, looping);
+  sound.endsAt = looping ? std::numeric_limits<double>::infinity()
+                         : emscripten_get_now() + 1000.0 * (sound.frames - frame) / sound.rate;
+}
+
+bool Playing(int channel) {
+  if (openCount == 0 || sounds.size() <= static_cast<size_t>(channel)) return false;
+  return emscripten_get_now() < sounds[static_cast<size_t>(channel)].endsAt;
 }
 
 void Clear(int channel) {

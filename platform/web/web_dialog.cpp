@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/backend_core.h"
 #include "platform/web/web_gamepad.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_state.h"
-#include "platform/win32/dialog_manager.h"
-#include "platform/win32/dialog_paint.h"
 
 namespace {
 
@@ -80,7 +79,7 @@ bool RunModalDialog(DialogState& dialog) {
       Handle(dialog, event);
     }
   }
-  fontengine::CloseFace(face);
+  dialogs::CloseDialogFace(face);
   return true;
 }
 

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "platform/backend.h"
+#include "platform/pad_rules.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_state.h"
-#include "platform/win32/pad_rules.h"
 
 namespace {
 

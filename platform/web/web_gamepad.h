@@ -6,8 +6,8 @@
 // through the core as the mouse's and the keyboard's do.
 #pragma once
 
+#include "platform/backend_core.h"
 #include "platform/win32.h"
-#include "platform/win32/dialog_manager.h"
 
 namespace web {
 

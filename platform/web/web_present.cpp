@@ -5,7 +5,7 @@
 // the picture to the screen at 4:3 with black bars.
 //
 // Frames are paced at 60 a second on any display refresh, on absolute
-// deadlines as the desktop paces them (platform/base/frame_pace.h): after each
+// deadlines as the desktop paces them (platform/frame_pace.h): after each
 // present the browser has its turn until the first animation frame at or
 // (by at most kEarlyMicroseconds) before the frame's deadline. More than a
 // frame behind, the pace is kept from then on instead of racing to catch up.
@@ -15,11 +15,10 @@
 #include <cmath>
 
 #include "platform/backend.h"
-#include "platform/base/device_loss.h"
-#include "platform/base/frame_pace.h"
+#include "platform/backend_core.h"
+#include "platform/frame_pace.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_state.h"
-#include "platform/win32/window_manager.h"
 
 namespace presenter {
 
@@ -35,8 +34,6 @@ struct Presenter {
 
 namespace {
 
-constexpr int kPictureWidth = 320;
-constexpr int kPictureHeight = 240;
 constexpr int64_t kMicrosecondsPerSecond = 1000000;
 // Animation frames come a little early or late; one up to this much before
 // its deadline counts as on time, so that a 60 Hz display shows every frame.

@@ -1,7 +1,7 @@
 #include "platform/web/web_touch.h"
+#include "platform/backend_core.h"
 
 #include "platform/web/web_state.h"
-#include "platform/win32/window_manager.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/text/sjis.h"
+#include "platform/backend_core.h"
+#include "platform/pad_rules.h"
+#include "platform/shift_jis.h"
 #include "platform/web/web_gamepad.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_state.h"
 #include "platform/web/web_touch.h"
-#include "platform/win32/pad_rules.h"
-#include "platform/win32/window_manager.h"
 
 #include <emscripten.h>
 
@@ -31,8 +31,6 @@ bool messageShown = false;
 
 namespace {
 
-constexpr int kPictureWidth = 320;
-constexpr int kPictureHeight = 240;
 // The cursor in client pixels (in full screen: in the 320 x 240 picture).
 POINT cursor{0, 0};
 // The game's left button as it was last told.

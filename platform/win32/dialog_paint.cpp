@@ -1,7 +1,7 @@
 #include "platform/win32/dialog_paint.h"
 
 #include "platform/raster/surface_blend.h"
-#include "platform/text/sjis.h"
+#include "platform/shift_jis.h"
 
 namespace dialogs {
 namespace {
@@ -154,6 +154,8 @@ fontengine::FontDescription DialogFaceDescription(const DialogTemplate& source) 
 fontengine::Face* OpenDialogFace(const DialogTemplate& source) {
   return fontengine::OpenFace(DialogFaceDescription(source));
 }
+
+void CloseDialogFace(fontengine::Face* face) { fontengine::CloseFace(face); }
 
 DialogBaseUnits MeasureBaseUnits(fontengine::Face* face) {
   if (!face) return DialogBaseUnits{6, 12};

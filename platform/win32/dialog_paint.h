@@ -8,16 +8,11 @@
 
 namespace dialogs {
 
-// The template's font at 96 dots per inch, and that font opened; null when
-// no font is installed.
+// The template's font at 96 dots per inch.
 fontengine::FontDescription DialogFaceDescription(const DialogTemplate& source);
-fontengine::Face* OpenDialogFace(const DialogTemplate& source);
+
 // The base units of a face (average character width, cell height), as the
 // system measures them; a fixed 6 x 12 without a face.
 DialogBaseUnits MeasureBaseUnits(fontengine::Face* face);
-// The base units of the template's font, measured on the face opened for it.
-DialogBaseUnits TemplateBaseUnits(const DialogTemplate& source);
-// Draws the whole client area of the dialog (face null: no text).
-void PaintDialog(const DialogState& dialog, const Surface& target, fontengine::Face* face);
 
 }  // namespace dialogs

@@ -1,4 +1,4 @@
-#include "platform/win32/pad_rules.h"
+#include "platform/pad_rules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 // backends look them up.
 #pragma once
 
+#include "platform/backend_core.h"
 #include "platform/resources.h"
 #include "platform/win32.h"
 
@@ -9,8 +10,6 @@ namespace wm {
 
 // The registered class of that name; null when there is none.
 const WNDCLASSEXA* FindClass(const char* name);
-// The pictures behind an icon handle; null for a system icon or none.
-const IconGroup* IconGroupOf(HICON icon);
 // Forgets every registered class (icons and cursors stay valid).
 void ResetClasses();
 

@@ -9,8 +9,8 @@
 #include "app/trace_run.h"
 #include "input/input.h"
 #include "platform/headless/headless.h"
+#include "platform/shift_jis.h"
 #include "platform/shift_jis_literal.h"
-#include "platform/text/sjis.h"
 #include "platform/win32/window_manager.h"
 #include "world/random.h"
 
@@ -192,7 +192,7 @@ TEST(ShellStartUp, SeedsTheGeneratorFromTheCalendarAndHidesTheCursor) {
 }
 
 struct FailureCase {
-  std::vector<const char*> faults;
+  std::vector<fault::Name> faults;
   const char* expected;  // the message and exit lines, and whether frames ran
   bool framesRun;
 };
@@ -213,10 +213,10 @@ TEST(ShellStartUp, DeviceAndKeyboardFailures) {
       {{"IDirectInputDevice8::SetCooperativeLevel"}, "exit 0\n", false},
   };
   for (const FailureCase& c : cases) {
-    for (const char* name : c.faults) fault::Fail(name);
+    for (fault::Name name : c.faults) fault::Fail(name);
     TraceRun run = RunTrace("frames 2\n");
-    EXPECT_EQ(Only(run.trace, {"message", "exit"}), ShiftJisToUtf8(c.expected)) << c.faults.back();
-    EXPECT_EQ(Only(run.trace, {"frame"}).empty(), !c.framesRun) << c.faults.back();
+    EXPECT_EQ(Only(run.trace, {"message", "exit"}), ShiftJisToUtf8(c.expected)) << c.faults.back().text();
+    EXPECT_EQ(Only(run.trace, {"frame"}).empty(), !c.framesRun) << c.faults.back().text();
   }
 }
 

@@ -7,8 +7,8 @@
 
 #include "platform/headless/headless.h"
 #include "platform/recorder.h"
+#include "platform/shift_jis.h"
 #include "platform/shift_jis_literal.h"
-#include "platform/text/sjis.h"
 #include "platform/win32/window_manager.h"
 
 namespace {
@@ -116,6 +116,35 @@ TEST_F(WindowManager, QuitComesOnlyAfterEveryPostedMessage) {
   EXPECT_EQ(msg.message, WM_QUIT);
   EXPECT_EQ(msg.wParam, 7u);
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(WindowManager, FilterRangeTakesOnlyTheMessagesInsideItBoundsIncluded) {
+  struct Case {
+    UINT filterMin;
+    UINT filterMax;
+    UINT taken;  // 0: nothing is taken
+  };
+  // A key message (0x0100) waits before the quit message (0x0012).
+  const Case cases[] = {
+      {0, 0, WM_KEYDOWN},
+      {WM_KEYDOWN, WM_KEYDOWN, WM_KEYDOWN},
+      {WM_KEYDOWN + 1, WM_KEYDOWN + 10, 0},
+      {WM_QUIT, WM_QUIT, WM_QUIT},
+      {WM_QUIT - 1, WM_QUIT - 1, 0},
+      {WM_QUIT + 1, WM_KEYDOWN - 1, 0},
+      {WM_QUIT, WM_KEYDOWN, WM_KEYDOWN},
+      {WM_QUIT + 1, WM_KEYDOWN, WM_KEYDOWN},
+  };
+  for (const Case& c : cases) {
+    wm::ResetMessageQueue();
+    HWND window = Create();
+    wm::Post(window, WM_KEYDOWN, VK_F1, 0);
+    PostQuitMessage(3);
+    MSG msg{};
+    UINT taken = PeekMessageA(&msg, nullptr, c.filterMin, c.filterMax, PM_NOREMOVE) ? msg.message : 0;
+    EXPECT_EQ(taken, c.taken) << c.filterMin << ".." << c.filterMax;
+    DestroyWindow(window);
+  }
 }
 
 TEST_F(WindowManager, CloseDestroysThroughTheDefaultProcedure) {

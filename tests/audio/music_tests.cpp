@@ -20,7 +20,7 @@ TEST_F(AudioTest, MusicStartsWithoutDirectSound) {
 }
 
 struct MusicFaultCase {
-  const char* fault;
+  fault::Name fault;
   bool performanceMade;
 };
 
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, MusicFaultTest,
                                            MusicFaultCase{"IDirectMusicPerformance::Init", true},
                                            MusicFaultCase{"IDirectMusicPerformance::AddPort", true}),
                          [](const auto& info) {
-                           std::string name = info.param.fault;
+                           std::string name(info.param.fault.text());
                            size_t colons = name.find("::");
                            return colons == std::string::npos ? name : name.substr(colons + 2);
                          });

@@ -42,6 +42,39 @@ TEST_F(AudioTest, PlayingTheSameSlotTwiceRestartsItsOneBuffer) {
   EXPECT_EQ(headless::playedSounds, (std::vector<int>{3, 3, 1}));
 }
 
+// On the scripted clock: 1470 bytes at 44100 bytes a second are heard for two frames.
+TEST_F(AudioTest, ABufferStillPlayingGoesOnUnlessItsPositionIsSet) {
+  ASSERT_TRUE(LoadSoundEffect(WaveFile("two_frames.wav", Samples(1470)).c_str(), 2));
+  IDirectSoundBuffer* buffer = SoundSlots[2];
+  struct Step {
+    const char* what;
+    int32_t frame;
+    bool rewind;
+    DWORD flags;
+    size_t starts;  // of the sound so far
+  };
+  const Step steps[] = {
+      {"a stopped buffer starts", 10, false, 0, 1},
+      {"a playing one goes on", 10, false, 0, 1},
+      {"setting its position starts it there", 11, true, 0, 2},
+      {"then a start goes on, in its second frame", 12, false, 0, 2},
+      {"once it has run out it starts again", 13, false, 0, 3},
+      {"a rewound stopped buffer waits for its start", 20, true, 0, 3},
+      {"and starts", 20, false, DSBPLAY_LOOPING, 4},
+      {"a looping sound never runs out", 1000, false, 0, 4},
+  };
+  for (const Step& step : steps) {
+    headless::currentFrame = step.frame;
+    if (step.rewind) {
+      EXPECT_EQ(buffer->SetCurrentPosition(0), DS_OK) << step.what;
+    } else {
+      EXPECT_EQ(buffer->Play(0, 0, step.flags), DS_OK) << step.what;
+    }
+    EXPECT_EQ(headless::playedSounds.size(), step.starts) << step.what;
+  }
+  headless::currentFrame = -1;
+}
+
 TEST_F(AudioTest, EmptyAndOutOfRangeSlotsPlayNothingButAreTraced) {
   std::string trace;
   recorder::SetCapture(&trace);
@@ -151,7 +184,7 @@ TEST_F(AudioTest, BufferLostAgainAfterRestoreFailsButStaysInItsSlot) {
 }
 
 struct LoadFaultCase {
-  const char* fault;
+  fault::Name fault;
   bool bufferStays;  // the fill failed after the buffer was made
 };
 
@@ -171,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, LoadFaultTest,
                                            LoadFaultCase{"IDirectSoundBuffer::Lock", true},
                                            LoadFaultCase{"IDirectSoundBuffer::Unlock", true}),
                          [](const auto& info) {
-                           std::string name = info.param.fault;
+                           std::string name(info.param.fault.text());
                            size_t colons = name.find("::");
                            return colons == std::string::npos ? name : name.substr(colons + 2);
                          });

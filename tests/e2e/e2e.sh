@@ -606,10 +606,23 @@ expect_icons() {
   step "$2 has its icon at 32x32 and 16x16"
 }
 
+# Both maps have reached the watcher's log (read trims the spaces around the
+# main window's name).
+maps_logged() {
+  local id state name dialog=0 main=0
+  while read -r id state name; do
+    [ "$name" = "画面モードを選んで下さい" ] && dialog=1
+    [ "$name" = "- ゾルベナ -" ] && main=1
+  done < <(grep -v '^ready$' "$work/maps")
+  [ "$dialog" = 1 ] && [ "$main" = 1 ]
+}
+
 # A task bar shows what it saw at the map: the icon must be there before.
-# (read trims the spaces around the main window's name.)
+# The watcher is a process of its own, which a busy machine may run late:
+# its log is awaited rather than read at once.
 expect_mapped_with_icons() {
   local id state name dialog_maps=0 main_maps=0
+  poll 10 maps_logged || true
   while read -r id state name; do
     case $name in
       "画面モードを選んで下さい") dialog_maps=$((dialog_maps + 1)) ;;

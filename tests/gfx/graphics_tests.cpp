@@ -154,7 +154,7 @@ TEST_F(GraphicsTest, CreatesTheDeviceWithTheWindowModeParameters) {
 TEST_F(GraphicsTest, DeviceCreationAttemptsAndTheirMessages) {
   struct Case {
     const char* name;
-    std::vector<const char*> failing;
+    std::vector<fault::Name> failing;
     bool created;
     std::string messages;
   };
@@ -170,7 +170,7 @@ TEST_F(GraphicsTest, DeviceCreationAttemptsAndTheirMessages) {
       {"no desktop mode", {"IDirect3D9::GetAdapterDisplayMode"}, false, ""},
   };
   for (const Case& c : cases) {
-    for (const char* name : c.failing) fault::Fail(name);
+    for (fault::Name name : c.failing) fault::Fail(name);
     trace.clear();
     EXPECT_EQ(CreateGraphics(), c.created) << c.name;
     EXPECT_EQ(trace, c.messages) << c.name;

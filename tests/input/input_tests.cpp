@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(ScalingAndClamps, MouseTest,
                              MouseCase{FullScreen320x240, -8, 300, 0, 240}));
 
 struct FailureCase {
-  const char* fault;
+  fault::Name fault;
 };
 
 class KeyboardFailureTest : public InputTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -234,11 +234,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, KeyboardFailureTest,
                          ::testing::Values(FailureCase{"IDirectInputDevice8::Acquire"},
                                            FailureCase{"IDirectInputDevice8::GetDeviceState"}),
                          [](const auto& info) {
-                           std::string name = info.param.fault;
+                           std::string name(info.param.fault.text());
                            return name.substr(name.find("::") + 2);
                          });
 
-class InitFailureTest : public ::testing::TestWithParam<const char*> {};
+class InitFailureTest : public ::testing::TestWithParam<fault::Name> {};
 
 TEST_P(InitFailureTest, FailingStepStopsStartUp) {
   headless::ResetWorld();
@@ -254,11 +254,12 @@ TEST_P(InitFailureTest, FailingStepStopsStartUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, InitFailureTest,
-                         ::testing::Values("DirectInput8Create", "IDirectInput8::CreateDevice",
-                                           "IDirectInputDevice8::SetDataFormat",
-                                           "IDirectInputDevice8::SetCooperativeLevel"),
+                         ::testing::Values(fault::Name("DirectInput8Create"),
+                                           fault::Name("IDirectInput8::CreateDevice"),
+                                           fault::Name("IDirectInputDevice8::SetDataFormat"),
+                                           fault::Name("IDirectInputDevice8::SetCooperativeLevel")),
                          [](const auto& info) {
-                           std::string name = info.param;
+                           std::string name(info.param.text());
                            return name.substr(name.find(':') == std::string::npos ? 0 : name.find("::") + 2);
                          });
 

@@ -1,6 +1,6 @@
 // What a pad's controls are to the game: the stick's speed curve, the
 // buttons in the game and in a dialog, and the hold-free left button.
-#include "platform/win32/pad_rules.h"
+#include "platform/pad_rules.h"
 
 #include <gtest/gtest.h>
 

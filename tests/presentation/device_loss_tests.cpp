@@ -1,6 +1,6 @@
 // A device's loss as both presenters keep it while the window's focus comes
 // and goes.
-#include "platform/base/device_loss.h"
+#include "platform/backend_core.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The frame deadlines both presenters keep.
-#include "platform/base/frame_pace.h"
+#include "platform/frame_pace.h"
 
 #include <gtest/gtest.h>
 

@@ -28,11 +28,11 @@ std::string ReadFile(const fs::path& path) {
 
 // Runs a script as the tool does, with `faults` asked for, and nothing
 // cleaned up after it: whatever the run leaves stays for the next.
-std::string RunLeavingItsState(const std::string& text, const std::vector<const char*>& faults = {}) {
+std::string RunLeavingItsState(const std::string& text, const std::vector<fault::Name>& faults = {}) {
   replay::Script script;
   replay::ScriptError error;
   EXPECT_TRUE(replay::ParseScript(text, &script, &error)) << error.line << ": " << error.message;
-  for (const char* name : faults) fault::Fail(name);
+  for (fault::Name name : faults) fault::Fail(name);
   std::string trace;
   recorder::SetCapture(&trace);
   replay::RunScript(script, {});
@@ -44,7 +44,7 @@ std::string RunLeavingItsState(const std::string& text, const std::vector<const 
 struct EarlierRun {
   const char* leaves;
   std::string script;
-  std::vector<const char*> faults;
+  std::vector<fault::Name> faults;
 };
 
 TEST(FreshStart, EveryRunTracesAsInAProcessOfItsOwn) {

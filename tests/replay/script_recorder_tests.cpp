@@ -205,6 +205,26 @@ TEST(ScriptRecorder, TheLargestSizeEndsTheRecording) {
                       std::to_string(script.frames - 1));
 }
 
+// A recording that comes to exactly its largest size is whole; one byte less
+// and its last frame does not fit.
+TEST(ScriptRecorder, ARecordingOfExactlyTheLargestSizeIsWhole) {
+  const auto reports = [] {
+    for (int i = 0; i < 5; ++i) {
+      script_recorder::CursorRead(i, i);
+      Frames(1);
+    }
+  };
+  std::string note;
+  const std::string whole = Record(reports, size_t{16} << 20, &note).whole;
+  ASSERT_EQ(note, "");
+  Recorded exact = Record(reports, whole.size(), &note);
+  EXPECT_EQ(exact.whole, whole);
+  EXPECT_EQ(note, "");
+  Recorded cut = Record(reports, whole.size() - 1, &note);
+  EXPECT_LT(cut.whole.size(), whole.size());
+  EXPECT_NE(note, "");
+}
+
 // A short game, as the desktop backend reports one; `afterEach` is called
 // after every report.
 void ShortGameReports(const std::function<void()>& afterEach) {

@@ -14,6 +14,7 @@
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_start.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/win32/dialog_manager.h"
 #include "platform/win32/window_manager.h"
 #include "res/resource_ids.h"
 #include "res/resources.h"

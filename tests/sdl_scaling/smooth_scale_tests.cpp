@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kWidth = kSdlPictureWidth;
-constexpr int kHeight = kSdlPictureHeight;
+constexpr int kWidth = kPictureWidth;
+constexpr int kHeight = kPictureHeight;
 
 struct Screen {
   int width;

@@ -10,10 +10,10 @@
 #include "platform/d3dx9.h"
 #include "platform/gdi_font.h"
 #include "platform/recorder.h"
+#include "platform/shift_jis.h"
 #include "platform/shift_jis_literal.h"
 #include "platform/testing/fault.h"
 #include "platform/text/font_engine.h"
-#include "platform/text/sjis.h"
 #include "text_test_support.h"
 
 namespace {
@@ -64,9 +64,15 @@ class TextOnDevice : public testing::Test {
   IDirect3D9* direct3d_ = nullptr;
 };
 
-TEST_F(TextOnDevice, CreateFontsMakesAllThreeFonts) {
+TEST_F(TextOnDevice, CreateFontsMakesAllThreeFontsAtTheGamesHeights) {
   CreateFonts();
-  for (ID3DXFont* font : fonts) EXPECT_NE(font, nullptr);
+  // A line drawn is as tall as the height its GDI font was made with.
+  const int heights[kFontCount] = {12, 16, 32};
+  for (int i = 0; i < kFontCount; ++i) {
+    ASSERT_NE(fonts[i], nullptr) << i;
+    RECT rect{0, 0, 0, 0};
+    EXPECT_EQ(fonts[i]->DrawTextA("A", -1, &rect, DT_NOCLIP, 0xFFFFFFFFu), heights[i]) << "font " << i;
+  }
 }
 
 struct PlacementCase {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "tests/world/world_fixture.h"
 #include "world/float32.h"
@@ -113,6 +114,37 @@ TEST_F(Behaviour, RestingBrickStaysAtRest) {
   EXPECT_TRUE(recordedSounds.empty());
   EXPECT_FALSE(RoundStats.anyMoving);
   EXPECT_EQ(CountActive(), 1);
+}
+
+TEST_F(Behaviour, GroundContactStopsOnlyASlideSlowerThanHalfAPixel) {
+  // The ground keeps 0.9 of the slide; 0.555555582 keeps exactly 0.5, which slides on.
+  const float exactlyHalf = 0.555555582f;
+  ASSERT_EQ(MulD(exactlyHalf, 0.9), 0.5f);
+  struct Case {
+    int32_t kind;
+    float velX;
+    float slideAfter;
+  };
+  const Case cases[] = {
+      {Brick, exactlyHalf, 0.5f},
+      {Brick, -exactlyHalf, -0.5f},
+      {Brick, std::nextafter(exactlyHalf, 0.0f), 0.0f},
+      {Brick, -std::nextafter(exactlyHalf, 0.0f), 0.0f},
+      {Fragment, exactlyHalf, 0.5f},
+      {Fragment, -exactlyHalf, -0.5f},
+      {Fragment, std::nextafter(exactlyHalf, 0.0f), 0.0f},
+      {Fragment, -std::nextafter(exactlyHalf, 0.0f), 0.0f},
+  };
+  for (const Case& c : cases) {
+    ClearWorld();
+    ResetObjects();
+    int32_t slot = SpawnObject(200, 0, 0, c.kind, 0, 0);
+    ObjectTable[slot].launched = true;
+    ObjectTable[slot].velX = c.velX;
+    UpdateObjects();
+    EXPECT_EQ(ObjectTable[slot].height, 0.0f);
+    EXPECT_EQ(ObjectTable[slot].velX, c.slideAfter) << "kind " << c.kind << " sliding at " << c.velX;
+  }
 }
 
 TEST_F(Behaviour, RestingFragmentCountsAContactEveryFrame) {

@@ -1,4 +1,5 @@
-// Text in the page, without iconv's CP932 or FreeType: the Shift-JIS table
+// Text in the page (built into its core instead of freetype_source.cpp and
+// sjis.cpp), without iconv's CP932 or FreeType: the Shift-JIS table
 // and the glyph masks baked from the desktop's engines (baked_text.h), read
 // from the data folder's res/text.bin at first use. Without that file only
 // ASCII decodes and no face opens (the game then runs without text, as on a
@@ -10,9 +11,9 @@
 #include <string>
 
 #include "platform/data_folder.h"
+#include "platform/shift_jis.h"
 #include "platform/text/baked_text.h"
 #include "platform/text/glyph_source.h"
-#include "platform/text/sjis.h"
 
 namespace {
 
