@@ -12,6 +12,7 @@
 #include "platform/shift_jis.h"
 #include "platform/shift_jis_literal.h"
 #include "platform/win32/window_manager.h"
+#include "tests/game_resources.h"
 #include "world/random.h"
 
 namespace {

@@ -14,31 +14,22 @@
 #include <cstring>
 #include <thread>
 
+#include "tests/platform/sdl/virtual_pad.h"
+
 namespace {
 
 SDL_Joystick* joystick = nullptr;
 
 void Plug() {
   if (joystick) return;
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  desc.name = "e2e pad";
-  int index = SDL_JoystickAttachVirtualEx(&desc);
-  if (index >= 0) joystick = SDL_JoystickOpen(index);
+  joystick = PlugVirtualPad("e2e pad");
   if (!joystick) std::fprintf(stderr, "virtual pad: %s\n", SDL_GetError());
 }
 
 void Pull() {
   if (!joystick) return;
-  SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
-  SDL_JoystickClose(joystick);
+  PullVirtualPad(joystick);
   joystick = nullptr;
-  for (int device = 0; device < SDL_NumJoysticks(); ++device) {
-    if (SDL_JoystickGetDeviceInstanceID(device) == id) SDL_JoystickDetachVirtual(device);
-  }
 }
 
 void Play(const char* path) {

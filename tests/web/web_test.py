@@ -272,9 +272,7 @@ def play(page, replay, chromium, mode, dialog_picture):
                 browser.evaluate("window.dispatchEvent(new Event('focus'))")
                 now = wait_frame(browser, now + 30)
             # One look at all of it, between two frames.
-            script, captured, last, played, audio = browser.evaluate(
-                "[Module.zorbena.recording(), zorbenaTest.captured, zorbenaTest.lastFrame, Module.zorbena.played,"
-                " Module.zorbena.audio && Module.zorbena.audio.state]")
+            script, captured, last, played, audio = final_look(browser)
             problems = list(browser.problems)
         finally:
             browser.close()
@@ -294,6 +292,14 @@ def compare_dialog(dialog_picture, dialog_width, dialog_height, dialog):
                 first_difference(expected, base64.b64decode(dialog), width)]
     print("the page's dialog (%dx%d) is the desktop's, pixel for pixel" % (width, height))
     return []
+
+
+def final_look(browser):
+    """The page's recording, its captured frames, its last frame, the events it
+    played and its sound's state, in one look between two frames."""
+    return browser.evaluate(
+        "[Module.zorbena.recording(), zorbenaTest.captured, zorbenaTest.lastFrame, Module.zorbena.played,"
+        " Module.zorbena.audio && Module.zorbena.audio.state]")
 
 
 def against_replay(replay, mode, script, captured, last, played, audio):
@@ -507,9 +513,7 @@ def pad(page, replay, chromium, dialog_picture):
             now = wait_frame(browser, browser.evaluate("zorbenaTest.lastFrame") + 40)
             now = pad_press(browser, PAD_A, 5)
             now = wait_frame(browser, now + 150)
-            script, captured, last, played, audio = browser.evaluate(
-                "[Module.zorbena.recording(), zorbenaTest.captured, zorbenaTest.lastFrame, Module.zorbena.played,"
-                " Module.zorbena.audio && Module.zorbena.audio.state]")
+            script, captured, last, played, audio = final_look(browser)
             problems = list(browser.problems)
         finally:
             browser.close()
@@ -595,9 +599,7 @@ def touch_upright(page, replay, chromium, dialog_picture):
                 failures.append("frames ran while the page was hidden")
             browser.evaluate("window.dispatchEvent(new Event('focus'))")
             now = wait_frame(browser, now + 30)
-            script, captured, last, played, audio = browser.evaluate(
-                "[Module.zorbena.recording(), zorbenaTest.captured, zorbenaTest.lastFrame, Module.zorbena.played,"
-                " Module.zorbena.audio && Module.zorbena.audio.state]")
+            script, captured, last, played, audio = final_look(browser)
             problems = list(browser.problems)
         finally:
             browser.close()
@@ -662,9 +664,7 @@ def touch_turned(page, replay, chromium, dialog_picture):
                              what="the page in full screen again")
             now = wait_frame(browser, now + 30)
             failures += fitted_layout(browser, "full screen again", largest=True)
-            script, captured, last, played, audio = browser.evaluate(
-                "[Module.zorbena.recording(), zorbenaTest.captured, zorbenaTest.lastFrame, Module.zorbena.played,"
-                " Module.zorbena.audio && Module.zorbena.audio.state]")
+            script, captured, last, played, audio = final_look(browser)
             problems = list(browser.problems)
         finally:
             browser.close()

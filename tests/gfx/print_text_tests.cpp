@@ -14,7 +14,7 @@
 #include "platform/shift_jis_literal.h"
 #include "platform/testing/fault.h"
 #include "platform/text/font_engine.h"
-#include "text_test_support.h"
+#include "tests/platform/text/text_test_support.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "platform/win32/window_manager.h"
 #include "res/resource_ids.h"
 #include "res/resources.h"
+#include "tests/platform/sdl/virtual_pad.h"
 
 namespace {
 
@@ -27,31 +28,16 @@ LRESULT PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// A virtual pad with every button and axis of a standard one, in SDL's
-// order, so that SDL maps it as a game controller.
+// A virtual pad, pulled out at the end of its test.
 struct VirtualPad {
-  int index = -1;
   SDL_Joystick* joystick = nullptr;
 
-  VirtualPad() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "virtual pad";
-    index = SDL_JoystickAttachVirtualEx(&desc);
-    if (index >= 0) joystick = SDL_JoystickOpen(index);
-  }
+  VirtualPad() : joystick(PlugVirtualPad("virtual pad")) {}
   ~VirtualPad() { Pull(); }
   void Pull() {
     if (!joystick) return;
-    SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
-    SDL_JoystickClose(joystick);
+    PullVirtualPad(joystick);
     joystick = nullptr;
-    for (int device = 0; device < SDL_NumJoysticks(); ++device) {
-      if (SDL_JoystickGetDeviceInstanceID(device) == id) SDL_JoystickDetachVirtual(device);
-    }
   }
   void Button(SDL_GameControllerButton button, bool down) {
     SDL_JoystickSetVirtualButton(joystick, button, down ? 1 : 0);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "text_test_support.h"
+#include "tests/platform/text/text_test_support.h"
 
 namespace {
 

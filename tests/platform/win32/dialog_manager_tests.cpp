@@ -10,6 +10,7 @@
 #include "platform/win32/dialog_manager.h"
 #include "platform/win32/dialog_paint.h"
 #include "platform/win32/window_manager.h"
+#include "tests/game_resources.h"
 
 namespace {
 
