@@ -32,25 +32,26 @@ void Pull() {
   joystick = nullptr;
 }
 
+// The FIFO is opened for reading and writing: it then never reads as ended
+// between two of the test's writers, which would throw away a command a
+// writer put in just before the reader closed it.
 void Play(const char* path) {
-  for (;;) {
-    FILE* commands = std::fopen(path, "r");
-    if (!commands) return;
-    char line[128];
-    while (std::fgets(line, sizeof line, commands)) {
-      int number = 0, value = 0;
-      if (std::strncmp(line, "plug", 4) == 0) {
-        Plug();
-      } else if (std::strncmp(line, "pull", 4) == 0) {
-        Pull();
-      } else if (std::sscanf(line, "button %d %d", &number, &value) == 2 && joystick) {
-        SDL_JoystickSetVirtualButton(joystick, number, static_cast<Uint8>(value));
-      } else if (std::sscanf(line, "axis %d %d", &number, &value) == 2 && joystick) {
-        SDL_JoystickSetVirtualAxis(joystick, number, static_cast<Sint16>(value));
-      }
+  FILE* commands = std::fopen(path, "r+");
+  if (!commands) return;
+  char line[128];
+  while (std::fgets(line, sizeof line, commands)) {
+    int number = 0, value = 0;
+    if (std::strncmp(line, "plug", 4) == 0) {
+      Plug();
+    } else if (std::strncmp(line, "pull", 4) == 0) {
+      Pull();
+    } else if (std::sscanf(line, "button %d %d", &number, &value) == 2 && joystick) {
+      SDL_JoystickSetVirtualButton(joystick, number, static_cast<Uint8>(value));
+    } else if (std::sscanf(line, "axis %d %d", &number, &value) == 2 && joystick) {
+      SDL_JoystickSetVirtualAxis(joystick, number, static_cast<Sint16>(value));
     }
-    std::fclose(commands);
   }
+  std::fclose(commands);
 }
 
 }  // namespace
