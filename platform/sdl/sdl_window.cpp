@@ -15,7 +15,6 @@
 #include <ctime>
 #include <string>
 
-#include "platform/backend_core.h"
 #include "platform/pad_rules.h"
 #include "platform/resources.h"
 #include "platform/sdl/desktop_zoom.h"
