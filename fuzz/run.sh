@@ -18,9 +18,15 @@ flags=(-std=c++20 -g -O1 -Wall -Wextra -ffp-contract=off -I.
        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
        -DZORBENA_DATA_FROM_BINDIR='"../share/zorbena"')
 
+# Whole rooms where a fuzzer draws on most of one, so that a room split into
+# more files needs no change here.
+raster=(platform/raster/*.cpp)
+trace=(platform/testing/recorder.cpp platform/testing/trace_output.cpp platform/testing/float_text.cpp
+       platform/testing/trace_memo.cpp)
+
 sources=(
   fuzz/wav_fuzzer.cpp audio/sound.cpp
-  platform/sound/mmio.cpp platform/base/data_folder.cpp platform/sound/dsound.cpp platform/testing/fault.cpp platform/testing/recorder.cpp platform/testing/script_recorder.cpp platform/testing/recording_file.cpp platform/testing/script_keys.cpp platform/text/sjis.cpp
+  platform/sound/mmio.cpp platform/base/data_folder.cpp platform/sound/dsound.cpp platform/testing/fault.cpp "${trace[@]}" platform/testing/script_recorder.cpp platform/testing/recording_file.cpp platform/testing/script_keys.cpp platform/text/sjis.cpp
   platform/headless/audio.cpp platform/headless/headless.cpp
 )
 clang++ "${flags[@]}" "${sources[@]}" -o "$out/wav_fuzzer"
@@ -29,8 +35,8 @@ clang++ "${flags[@]}" "${sources[@]}" -o "$out/wav_fuzzer"
 # and rasterizer that draw what it loads.
 bmp_sources=(
   fuzz/bmp_fuzzer.cpp
-  platform/d3d/d3dx9_texture.cpp platform/d3d/bmp_reader.cpp platform/base/data_folder.cpp platform/d3d/d3dx9_sprite.cpp platform/d3d/direct3d9.cpp platform/raster/sprite_raster.cpp
-  platform/raster/surface_blend.cpp platform/testing/fault.cpp platform/testing/script_recorder.cpp platform/testing/recording_file.cpp platform/testing/script_keys.cpp
+  platform/d3d/d3dx9_texture.cpp platform/d3d/bmp_reader.cpp platform/base/data_folder.cpp platform/d3d/d3dx9_sprite.cpp platform/d3d/direct3d9.cpp "${raster[@]}"
+  platform/testing/fault.cpp platform/testing/script_recorder.cpp platform/testing/recording_file.cpp platform/testing/script_keys.cpp
   platform/headless/headless_present.cpp platform/headless/picture_writer.cpp platform/headless/picture_hash.cpp
   platform/headless/headless.cpp
 )
@@ -42,8 +48,7 @@ clang++ "${flags[@]}" fuzz/script_fuzzer.cpp replay/script.cpp platform/testing/
 
 # The page's text data and the font engine that lays out and draws its faces.
 text_sources=(
-  fuzz/text_fuzzer.cpp platform/text/baked_text.cpp platform/text/font_engine.cpp platform/raster/surface_blend.cpp
-  platform/raster/sprite_raster.cpp
+  fuzz/text_fuzzer.cpp platform/text/baked_text.cpp platform/text/font_engine.cpp "${raster[@]}"
 )
 clang++ "${flags[@]}" "${text_sources[@]}" -o "$out/text_fuzzer"
 
