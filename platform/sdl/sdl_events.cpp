@@ -123,7 +123,7 @@ void PumpEvents() {
     HandleEvent(event);
     any = true;
   }
-  if (!any && !core::PlayingRecording() && !wm::ApplicationActive() && SDL_WaitEventTimeout(&event, 10)) {
+  if (!any && !playback::Playing() && !wm::ApplicationActive() && SDL_WaitEventTimeout(&event, 10)) {
     HandleEvent(event);
   }
   SdlReadPads();
