@@ -35,8 +35,6 @@ void MouseButtonChanged(bool left, bool down, POINT client);
 void ActivationChanged(bool active);
 // The player asked to close the main window.
 void CloseRequested();
-// A recording is being played.
-bool PlayingRecording();
 
 }  // namespace core
 

@@ -135,6 +135,7 @@ void PaintDialog(const DialogState& dialog, const Surface& target, fontengine::F
 // A recording being played stands in for the display's loss too.
 namespace playback {
 
+// A recording is being played.
 bool Playing();
 // D3D_OK, D3DERR_DEVICELOST or D3DERR_DEVICENOTRESET, as the script left it.
 HRESULT CooperativeLevel();

@@ -26,10 +26,10 @@ void StopIfOutputFailed() {
 // The headless world the script's events set.
 ScriptedWorld HeadlessWorld() {
   return ScriptedWorld{&headless::cursorClient, headless::keyboardState,
-                       [] { headless::deviceLoss = headless::DeviceLoss::Lost; },
+                       [] { headless::deviceLoss = DeviceLoss::Lost; },
                        [] {
-                         if (headless::deviceLoss == headless::DeviceLoss::Lost) {
-                           headless::deviceLoss = headless::DeviceLoss::NotReset;
+                         if (headless::deviceLoss == DeviceLoss::Lost) {
+                           headless::deviceLoss = DeviceLoss::NotReset;
                          }
                        }};
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend_core.h"
 #include "platform/win32.h"
 
 namespace headless {
@@ -26,7 +27,6 @@ constexpr int kDesktopHeight = 1080;
 
 // Device loss as the script drives it: Lost until the next activation, then
 // NotReset until a device reset; a reset while still Lost leaves it Lost.
-enum class DeviceLoss { None, Lost, NotReset };
 extern DeviceLoss deviceLoss;
 
 // The calendar time the program reads (the script's seed).

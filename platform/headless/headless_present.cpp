@@ -41,21 +41,11 @@ bool DesktopDisplayMode(D3DDISPLAYMODE* mode) {
 
 Presenter* Open(HWND, D3DDEVTYPE, DWORD, const D3DPRESENT_PARAMETERS&) { return new Presenter; }
 
-HRESULT CooperativeLevel(Presenter*) {
-  switch (headless::deviceLoss) {
-    case headless::DeviceLoss::Lost:
-      return D3DERR_DEVICELOST;
-    case headless::DeviceLoss::NotReset:
-      return D3DERR_DEVICENOTRESET;
-    case headless::DeviceLoss::None:
-      break;
-  }
-  return D3D_OK;
-}
+HRESULT CooperativeLevel(Presenter*) { return CooperativeLevelOf(headless::deviceLoss); }
 
 HRESULT Reset(Presenter*, const D3DPRESENT_PARAMETERS&) {
-  if (headless::deviceLoss == headless::DeviceLoss::Lost) return D3DERR_DEVICELOST;
-  headless::deviceLoss = headless::DeviceLoss::None;
+  if (headless::deviceLoss == DeviceLoss::Lost) return D3DERR_DEVICELOST;
+  headless::deviceLoss = DeviceLoss::None;
   return D3D_OK;
 }
 
@@ -67,7 +57,7 @@ HRESULT Present(Presenter*, const Surface& backBuffer) {
     headless::pictureHashes.push_back(
         headless::PictureRecord{headless::currentFrame, headless::PictureHash(backBuffer)});
   }
-  if (headless::deviceLoss != headless::DeviceLoss::None) return D3DERR_DEVICELOST;
+  if (headless::deviceLoss != DeviceLoss::None) return D3DERR_DEVICELOST;
   ++headless::presentedFrames;
   return D3D_OK;
 }

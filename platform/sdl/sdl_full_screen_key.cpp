@@ -25,7 +25,7 @@ int CurrentMode(HWND main) {
 // Alt+Enter pressed in the main window; a recording being played takes
 // no keys but Esc.
 HWND ShortcutWindow(const SDL_Event& event) {
-  if (event.type != SDL_KEYDOWN || event.key.repeat || core::PlayingRecording()) return nullptr;
+  if (event.type != SDL_KEYDOWN || event.key.repeat || playback::Playing()) return nullptr;
   if (!IsFullScreenShortcut(event.key.keysym.sym, event.key.keysym.mod)) return nullptr;
   HWND main = wm::MainWindow();
   SDL_Window* window = SdlWindowOf(main);

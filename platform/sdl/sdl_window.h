@@ -1,5 +1,6 @@
-// What the SDL backend's window manager tells its other parts (the
-// presenter, the dialogs, the keyboard) about the windows it made.
+// What the SDL backend's windowing (the windows, the events, the cursor and
+// the desktop) tells its other parts (the presenter, the dialogs, the
+// keyboard, the pads) about the windows it made.
 #pragma once
 
 #include <SDL.h>

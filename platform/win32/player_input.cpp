@@ -58,6 +58,4 @@ void CloseRequested() {
   wm::Post(main, WM_CLOSE, 0, 0);
 }
 
-bool PlayingRecording() { return playback::Playing(); }
-
 }  // namespace core

@@ -220,7 +220,7 @@ TEST_F(GraphicsTest, LostDeviceFailsPresentationUntilReset) {
   EXPECT_EQ(headless::presentedFrames, presented + 1);
   EXPECT_FALSE(TestDeviceLost(true));
 
-  headless::deviceLoss = headless::DeviceLoss::Lost;
+  headless::deviceLoss = DeviceLoss::Lost;
   PresentFrame();
   EXPECT_EQ(headless::presentedFrames, presented + 1);
   EXPECT_TRUE(TestDeviceLost(true));
@@ -230,15 +230,15 @@ TEST_F(GraphicsTest, LostDeviceFailsPresentationUntilReset) {
   EXPECT_TRUE(BeginFrame());
   EndFrame();
   ResetGraphics();  // still lost: the reset fails
-  EXPECT_EQ(headless::deviceLoss, headless::DeviceLoss::Lost);
+  EXPECT_EQ(headless::deviceLoss, DeviceLoss::Lost);
 
-  headless::deviceLoss = headless::DeviceLoss::NotReset;
+  headless::deviceLoss = DeviceLoss::NotReset;
   EXPECT_TRUE(TestDeviceLost(true));
   EXPECT_FALSE(TestDeviceLost(false));
   PresentFrame();
   EXPECT_EQ(headless::presentedFrames, presented + 1);
   ResetGraphics();
-  EXPECT_EQ(headless::deviceLoss, headless::DeviceLoss::None);
+  EXPECT_EQ(headless::deviceLoss, DeviceLoss::None);
   EXPECT_FALSE(TestDeviceLost(true));
   PresentFrame();
   EXPECT_EQ(headless::presentedFrames, presented + 2);
