@@ -143,6 +143,10 @@ class PictureWriter {
     picture->file = file;
     picture->width = backBuffer.width;
     picture->height = backBuffer.height;
+    if (!sparePixels_.empty()) {
+      picture->pixels = std::move(sparePixels_.back());
+      sparePixels_.pop_back();
+    }
     picture->pixels.resize(static_cast<size_t>(backBuffer.width) * backBuffer.height);
     for (int y = 0; y < backBuffer.height; ++y) {
       const uint32_t* row = backBuffer.pixels + static_cast<ptrdiff_t>(y) * backBuffer.pitch;
@@ -203,6 +207,7 @@ class PictureWriter {
       waitForFirst = false;
       std::string failure = WriteFile(oldest);
       std::string path = oldest.path;
+      sparePixels_.push_back(std::move(oldest.pixels));
       inOrder_.pop_front();
       if (!failure.empty()) Fail(path, failure);
     }
@@ -224,6 +229,9 @@ class PictureWriter {
   }
 
   std::deque<std::unique_ptr<Picture>> inOrder_;  // started, not yet written; the presenting thread's
+  // Written pictures' pixel buffers, for the next pictures (fresh ones are
+  // pages the kernel must fault in); the presenting thread's.
+  std::vector<std::vector<uint32_t>> sparePixels_;
   std::mutex mutex_;
   std::condition_variable toEncode_;
   std::condition_variable encoded_;
