@@ -1,6 +1,6 @@
 #include "platform/headless/picture_writer.h"
 
-#include <png.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -31,88 +32,73 @@ struct Picture {
   bool encoded = false;          // under the writer's mutex
 };
 
-// Where libpng's writer puts the file's bytes, and what it says on failure.
-// Plain data and malloc'ed memory only: libpng leaves through longjmp, past
-// any destructor.
-struct PngOutput {
-  uint8_t* bytes = nullptr;
-  size_t capacity = 0;
-  size_t size = 0;
-  char message[128] = {};
+// Appends `value` as the four big-endian bytes PNG writes its numbers in.
+void PutNumber(std::vector<uint8_t>& bytes, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// Appends a chunk: its length, its type, `data`, and the CRC of type and data.
+void PutChunk(std::vector<uint8_t>& bytes, const char (&type)[5], const uint8_t* data, size_t size) {
+  PutNumber(bytes, static_cast<uint32_t>(size));
+  size_t typeAt = bytes.size();
+  bytes.insert(bytes.end(), type, type + 4);
+  bytes.insert(bytes.end(), data, data + size);
+  PutNumber(bytes, libdeflate_crc32(0, bytes.data() + typeAt, size + 4));
+}
+
+struct CompressorDeleter {
+  void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
 
-void WriteBytes(png_structp png, png_bytep data, size_t length) {
-  auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
-  if (length > output->capacity - output->size) {
-    size_t capacity = std::max(output->capacity * 2, output->size + length);
-    auto* bytes = static_cast<uint8_t*>(std::realloc(output->bytes, capacity));
-    if (!bytes) png_error(png, "out of memory");
-    output->bytes = bytes;
-    output->capacity = capacity;
-  }
-  std::memcpy(output->bytes + output->size, data, length);
-  output->size += length;
-}
+// A worker's compressor and buffers, kept from picture to picture: buffers of
+// a picture's size allocated anew are fresh pages the kernel must fault in.
+struct Encoder {
+  std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor{libdeflate_alloc_compressor(1)};
+  std::vector<uint8_t> rows;      // the rows as PNG filters them, each after its filter byte
+  std::vector<uint8_t> deflated;  // the rows' zlib stream
+};
 
-void FlushBytes(png_structp) {}
-
-[[noreturn]] void Fail(png_structp png, png_const_charp message) {
-  auto* output = static_cast<PngOutput*>(png_get_error_ptr(png));
-  std::snprintf(output->message, sizeof output->message, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void Warn(png_structp, png_const_charp) {}
-
-// The picture's colours as a PNG file (8-bit RGB, the sRGB chunk, as libpng's
-// simplified writer marks them), deflated at zlib's fastest level without row
-// filters: several times quicker than the default level with adaptive
-// filters, and smaller for these flat pictures. `row` holds one RGB row.
-bool EncodePng(const Picture& picture, uint8_t* row, PngOutput* output) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, output, Fail, Warn);
-  if (!png) {
-    std::snprintf(output->message, sizeof output->message, "out of memory");
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  // NOLINTNEXTLINE(cert-err52-cpp): libpng reports its errors through longjmp.
-  if (!info || setjmp(png_jmpbuf(png))) {
-    if (!info) std::snprintf(output->message, sizeof output->message, "out of memory");
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, output, WriteBytes, FlushBytes);
-  png_set_compression_level(png, 1);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-  png_write_info(png, info);
+// The picture's colours as a PNG file: 8-bit RGB, the sRGB chunk (as libpng's
+// simplified writer marks them), rows without filters, deflated by
+// libdeflate at its fastest level, which is quicker than zlib's fastest and
+// smaller for these flat pictures. libpng can only deflate through zlib, so
+// the few chunks are written here.
+void Encode(Picture& picture, Encoder& encoder) {
+  auto width = static_cast<size_t>(picture.width);
+  auto height = static_cast<size_t>(picture.height);
+  std::vector<uint8_t>& rows = encoder.rows;
+  rows.resize((width * 3 + 1) * height);
+  uint8_t* out = rows.data();
   const uint32_t* pixel = picture.pixels.data();
-  for (int y = 0; y < picture.height; ++y) {
-    uint8_t* out = row;
-    for (int x = 0; x < picture.width; ++x, ++pixel) {
+  for (size_t y = 0; y < height; ++y) {
+    *out++ = 0;  // the row's filter: none
+    for (size_t x = 0; x < width; ++x, ++pixel) {
       *out++ = static_cast<uint8_t>(*pixel >> 16);
       *out++ = static_cast<uint8_t>(*pixel >> 8);
       *out++ = static_cast<uint8_t>(*pixel);
     }
-    png_write_row(png, row);
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-void Encode(Picture& picture) {
-  std::vector<uint8_t> row(static_cast<size_t>(picture.width) * 3);
-  PngOutput output;
-  if (EncodePng(picture, row.data(), &output)) {
-    picture.png.assign(output.bytes, output.bytes + output.size);
-  } else {
-    picture.failure = output.message;
-    picture.png.clear();
+  std::vector<uint8_t>& deflated = encoder.deflated;
+  deflated.resize(libdeflate_zlib_compress_bound(encoder.compressor.get(), rows.size()));
+  size_t deflatedSize =
+      libdeflate_zlib_compress(encoder.compressor.get(), rows.data(), rows.size(), deflated.data(), deflated.size());
+  if (deflatedSize == 0) {
+    picture.failure = "cannot deflate the picture";
+    return;
   }
-  std::free(output.bytes);
+  static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::vector<uint8_t>& png = picture.png;
+  png.assign(std::begin(kSignature), std::end(kSignature));
+  png.reserve(deflatedSize + 64);
+  std::vector<uint8_t> header;
+  PutNumber(header, static_cast<uint32_t>(width));
+  PutNumber(header, static_cast<uint32_t>(height));
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, filters by row, not interlaced
+  PutChunk(png, "IHDR", header.data(), header.size());
+  const uint8_t perceptual = 0;
+  PutChunk(png, "sRGB", &perceptual, 1);
+  PutChunk(png, "IDAT", deflated.data(), deflatedSize);
+  PutChunk(png, "IEND", nullptr, 0);
 }
 
 // Writes a picture's bytes and closes its file; the reason when it fails
@@ -157,6 +143,10 @@ class PictureWriter {
     picture->file = file;
     picture->width = backBuffer.width;
     picture->height = backBuffer.height;
+    if (!sparePixels_.empty()) {
+      picture->pixels = std::move(sparePixels_.back());
+      sparePixels_.pop_back();
+    }
     picture->pixels.resize(static_cast<size_t>(backBuffer.width) * backBuffer.height);
     for (int y = 0; y < backBuffer.height; ++y) {
       const uint32_t* row = backBuffer.pixels + static_cast<ptrdiff_t>(y) * backBuffer.pitch;
@@ -185,6 +175,7 @@ class PictureWriter {
   }
 
   void Work() {
+    Encoder encoder;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       toEncode_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
@@ -192,7 +183,11 @@ class PictureWriter {
       Picture* picture = waiting_.front();
       waiting_.pop_front();
       lock.unlock();
-      Encode(*picture);
+      if (encoder.compressor) {
+        Encode(*picture, encoder);
+      } else {
+        picture->failure = "out of memory";
+      }
       lock.lock();
       picture->encoded = true;
       encoded_.notify_all();
@@ -212,6 +207,7 @@ class PictureWriter {
       waitForFirst = false;
       std::string failure = WriteFile(oldest);
       std::string path = oldest.path;
+      sparePixels_.push_back(std::move(oldest.pixels));
       inOrder_.pop_front();
       if (!failure.empty()) Fail(path, failure);
     }
@@ -233,6 +229,9 @@ class PictureWriter {
   }
 
   std::deque<std::unique_ptr<Picture>> inOrder_;  // started, not yet written; the presenting thread's
+  // Written pictures' pixel buffers, for the next pictures (fresh ones are
+  // pages the kernel must fault in); the presenting thread's.
+  std::vector<std::vector<uint32_t>> sparePixels_;
   std::mutex mutex_;
   std::condition_variable toEncode_;
   std::condition_variable encoded_;
