@@ -4,6 +4,8 @@
 // what the player does as a replay script in its file system
 // (web::kRecordingPath), which the player can save; a recording the player
 // opened is shown instead, as zorbena --play shows it.
+#include <emscripten.h>
+
 #include <cstdio>
 #include <string>
 
@@ -49,9 +51,9 @@ int ShowOpenedRecording(const std::string& path) {
 
 int PlayTheGame() {
   std::string problem;
-  // Brought up to date at every event and frame: the page can save it at
-  // any moment.
-  if (!script_recorder::Start(web::kRecordingPath, {"recorded in the page", replay::kLargestScript, 0}, &problem)) {
+  // Brought up to date once a second and whenever the page reads it, not
+  // at every frame: each flush writes the header again and looks the file up.
+  if (!script_recorder::Start(web::kRecordingPath, {"recorded in the page", replay::kLargestScript}, &problem)) {
     std::fprintf(stderr, "zorbena: %s\n", problem.c_str());
   }
   char commandLine[] = "";
@@ -62,6 +64,10 @@ int PlayTheGame() {
 }
 
 }  // namespace
+
+// The page's reader of the recording (Module.zorbena.recording) brings the
+// file up to date first.
+extern "C" EMSCRIPTEN_KEEPALIVE void zorbena_flush_recording() { script_recorder::FlushNow(); }
 
 int main() {
   web::StartPage();

@@ -168,6 +168,10 @@ bool Finish(std::string* problem, std::string* note) {
 
 bool Recording() { return recording != nullptr; }
 
+void FlushNow() {
+  if (recording) Flush();
+}
+
 int32_t FramesRecorded() { return recording ? recording->frames : 0; }
 
 void CalendarTimeRead(uint32_t seconds) {

@@ -41,6 +41,9 @@ bool Start(const std::string& path, const Options& options, std::string* problem
 // choice nothing was recorded and the path is left as it was.
 bool Finish(std::string* problem, std::string* note);
 bool Recording();
+// Brings the file up to date now, whatever the interval: for a reader that
+// takes the file while the game runs.
+void FlushNow();
 // The frames the recording counts so far.
 int32_t FramesRecorded();
 

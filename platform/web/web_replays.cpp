@@ -20,6 +20,7 @@ EM_JS(void, PageInstallReplays, (const char* recordingPath), {
   // The script so far, as zorbena-replay reads it; empty before the game
   // has started one.
   z.recording = function() {
+    _zorbena_flush_recording();
     try {
       return FS.readFile(path, {encoding: 'utf8'});
     } catch (error) {

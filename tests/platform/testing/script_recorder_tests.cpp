@@ -274,6 +274,24 @@ TEST(ScriptRecorder, KilledAtAnyMomentTheFileRuns) {
   EXPECT_EQ(files.back(), ShortGame());
 }
 
+// Between the interval's flushes the file lags the game; a reader that asks
+// for it now gets every frame and event so far.
+TEST(ScriptRecorder, FlushNowBringsTheFileUpToDate) {
+  std::string path = TempPath("flush-now.replay"), problem, note;
+  ASSERT_TRUE(script_recorder::Start(path, {"test", size_t{1} << 20, 60000}, &problem));
+  script_recorder::DisplayModePlaced(2);
+  Frames(3);
+  script_recorder::Button(true, true);
+  std::string lagging = ReadFile(path);
+  script_recorder::FlushNow();
+  std::string flushed = ReadFile(path);
+  ASSERT_TRUE(script_recorder::Finish(&problem, &note));
+  std::string finished = ReadFile(path);
+  unlink(path.c_str());
+  EXPECT_EQ(lagging.find("3 "), std::string::npos) << lagging;
+  EXPECT_EQ(flushed, finished);
+}
+
 // Cut short at any byte, a recording is refused with a line it has, or runs
 // as the script it now is (a number cut short is another number; a cut
 // after a deactivation leaves nothing to do and is refused with its line);
