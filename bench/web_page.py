@@ -84,19 +84,25 @@ def load_times(page, runs):
           (runs, statistics.median(dialog), statistics.median(first)))
 
 
+def to_the_round(browser, url):
+    """Opens the page, starts the 640 x 480 window and the round, every frame
+    captured: the frame it is at and the page point of the throw's aim."""
+    browser.call("Page.navigate", url=url)
+    browser.wait_for("window.Module && Module.zorbena && document.getElementById('canvas').width !== 320")
+    browser.evaluate(web_test.CAPTURE.replace("frame % 15 !== 0", "true"))
+    left, top, width, height = web_test.canvas_box(browser)
+    browser.click(left + width * 44 // 90, top + height * 72 // 115)
+    web_test.wait_frame(browser, 120)
+    browser.click(*web_test.picture_to_page(browser, 160, 150))
+    now = web_test.wait_frame(browser, 180)
+    return now, web_test.picture_to_page(browser, 250, 50)
+
+
 def frame_work(page, replay):
     with web_test.serve(page) as url:
         browser = Browser(CHROMIUM)
         try:
-            browser.call("Page.navigate", url=url)
-            browser.wait_for("window.Module && Module.zorbena && document.getElementById('canvas').width !== 320")
-            browser.evaluate(web_test.CAPTURE.replace("frame % 15 !== 0", "true"))
-            left, top, width, height = web_test.canvas_box(browser)
-            browser.click(left + width * 44 // 90, top + height * 72 // 115)
-            web_test.wait_frame(browser, 120)
-            browser.click(*web_test.picture_to_page(browser, 160, 150))
-            now = web_test.wait_frame(browser, 180)
-            aim = web_test.picture_to_page(browser, 250, 50)
+            now, aim = to_the_round(browser, url)
             browser.move(*aim)
             browser.press(*aim)
             web_test.wait_frame(browser, now + 48)

@@ -16,7 +16,9 @@ import shutil
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_test  # noqa: E402
+import web_page  # noqa: E402
 from cdp import Browser  # noqa: E402
 
 CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
@@ -29,16 +31,8 @@ def profile_throw(page):
         try:
             browser.call("Profiler.enable")
             browser.call("Profiler.setSamplingInterval", interval=100)
-            browser.call("Page.navigate", url=url)
-            browser.wait_for("window.Module && Module.zorbena && document.getElementById('canvas').width !== 320")
-            browser.evaluate(web_test.CAPTURE.replace("frame % 15 !== 0", "true"))
-            left, top, width, height = web_test.canvas_box(browser)
-            browser.click(left + width * 44 // 90, top + height * 72 // 115)
-            web_test.wait_frame(browser, 120)
-            browser.click(*web_test.picture_to_page(browser, 160, 150))
-            now = web_test.wait_frame(browser, 180)
+            now, aim = web_page.to_the_round(browser, url)
             browser.call("Profiler.start")
-            aim = web_test.picture_to_page(browser, 250, 50)
             browser.move(*aim)
             browser.press(*aim)
             web_test.wait_frame(browser, now + 48)
