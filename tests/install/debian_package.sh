@@ -40,7 +40,7 @@ lintian --fail-on error "$changes" >"$work/lintian.log" 2>&1 || fail "lintian: $
 step "lintian: no errors ($(grep -c '^[WIP]:' "$work/lintian.log" || true) other tags)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for wanted in 'libsdl2-2\.0-0' 'libsdl2-mixer-2\.0-0' 'libfreetype6' 'libfontconfig1' 'libpng16-16' \
+for wanted in 'libsdl2-2\.0-0' 'libsdl2-mixer-2\.0-0' 'libfreetype6' 'libfontconfig1' 'libdeflate0' \
   'fonts-ipafont-gothic'; do
   grep -Eq "(^|, )$wanted( |,|$)" <<<"$depends" || fail "Depends lacks $wanted: $depends"
 done
