@@ -40,8 +40,8 @@ bmp_sources=(
   platform/headless/headless_present.cpp platform/headless/picture_writer.cpp platform/headless/picture_hash.cpp
   platform/headless/headless.cpp
 )
-clang++ "${flags[@]}" -pthread $(pkg-config --cflags libpng) "${bmp_sources[@]}" \
-  $(pkg-config --libs libpng) -o "$out/bmp_fuzzer"
+clang++ "${flags[@]}" -pthread $(pkg-config --cflags libpng libdeflate) "${bmp_sources[@]}" \
+  $(pkg-config --libs libpng libdeflate) -o "$out/bmp_fuzzer"
 
 # The script reader, which zorbena --play and zorbena-replay take recordings with.
 clang++ "${flags[@]}" fuzz/script_fuzzer.cpp replay/script.cpp platform/testing/script_keys.cpp -o "$out/script_fuzzer"
