@@ -264,12 +264,7 @@ def play(page, replay, chromium, mode, dialog_picture):
                 browser.key("x", "KeyX", 0x58)
                 now = wait_frame(browser, now + 30)
                 # The page's blur deactivates the game: no frame runs until its focus.
-                browser.evaluate("window.dispatchEvent(new Event('blur'))")
-                stopped = browser.evaluate("zorbenaTest.lastFrame")
-                time.sleep(0.5)
-                if browser.evaluate("zorbenaTest.lastFrame") > stopped + 1:
-                    failures.append("frames ran while the page had no focus")
-                browser.evaluate("window.dispatchEvent(new Event('focus'))")
+                failures += frames_while_away(browser, "blur", "the page had no focus")
                 now = wait_frame(browser, now + 30)
             # One look at all of it, between two frames.
             script, captured, last, played, audio = final_look(browser)
@@ -292,6 +287,17 @@ def compare_dialog(dialog_picture, dialog_width, dialog_height, dialog):
                 first_difference(expected, base64.b64decode(dialog), width)]
     print("the page's dialog (%dx%d) is the desktop's, pixel for pixel" % (width, height))
     return []
+
+
+def frames_while_away(browser, event, what):
+    """The page's `event` deactivates the game: no frame runs in half a
+    second, until its focus comes back (given here)."""
+    browser.evaluate("window.dispatchEvent(new Event('%s'))" % event)
+    stopped = browser.evaluate("zorbenaTest.lastFrame")
+    time.sleep(0.5)
+    ran = browser.evaluate("zorbenaTest.lastFrame") > stopped + 1
+    browser.evaluate("window.dispatchEvent(new Event('focus'))")
+    return ["frames ran while " + what] if ran else []
 
 
 def final_look(browser):
@@ -592,12 +598,7 @@ def touch_upright(page, replay, chromium, dialog_picture):
             tap_element(browser, "#new-bricks")
             now = wait_frame(browser, now + 30)
             # The page sent to the background deactivates the game.
-            browser.evaluate("window.dispatchEvent(new Event('pagehide'))")
-            stopped = browser.evaluate("zorbenaTest.lastFrame")
-            time.sleep(0.5)
-            if browser.evaluate("zorbenaTest.lastFrame") > stopped + 1:
-                failures.append("frames ran while the page was hidden")
-            browser.evaluate("window.dispatchEvent(new Event('focus'))")
+            failures += frames_while_away(browser, "pagehide", "the page was hidden")
             now = wait_frame(browser, now + 30)
             script, captured, last, played, audio = final_look(browser)
             problems = list(browser.problems)
