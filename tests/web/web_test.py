@@ -388,14 +388,16 @@ def fitted_layout(browser, what, largest):
     a whole number of device pixels a picture pixel, crisp, its touches the
     game's; when `largest`, no larger whole scale would fit beside the
     controls; the controls at hand, large enough for a finger, clear of the
-    picture; the instructions speaking of touch."""
+    picture, the whole panel in sight; the instructions speaking of touch."""
     failures = []
     left, top, width, height = canvas_box(browser)
-    screen_width, screen_height, ratio, room_width, room_height, style, help_line = browser.evaluate(
+    screen_width, screen_height, ratio, room_width, room_height, style, help_line, panel_hidden = browser.evaluate(
         "(() => { const room = document.getElementById('room');"
+        " const panel = document.getElementById('panel');"
         " const s = getComputedStyle(document.getElementById('canvas'));"
         " return [innerWidth, innerHeight, devicePixelRatio, room.clientWidth, room.clientHeight,"
-        " [s.imageRendering, s.touchAction], document.getElementById('help').textContent]; })()")
+        " [s.imageRendering, s.touchAction], document.getElementById('help').textContent,"
+        " panel.scrollHeight - panel.clientHeight]; })()")
     print("%s: the picture at %gx%g+%g+%g in %dx%d" % (what, width, height, left, top, screen_width, screen_height))
     if left < 0 or top < 0 or left + width > screen_width + 0.5 or top + height > screen_height + 0.5:
         failures.append("%s: the picture %gx%g+%g+%g is not inside the %dx%d screen" % (
@@ -410,6 +412,9 @@ def fitted_layout(browser, what, largest):
             what, width, height, room_width, room_height))
     if style != ["pixelated", "none"]:
         failures.append("%s: the canvas' image-rendering and touch-action are %s" % (what, style))
+    if panel_hidden > 1:
+        failures.append("%s: %d pixels of the panel beside the picture are scrolled out of sight" % (
+            what, panel_hidden))
     if "mouse" in help_line or "finger" not in help_line:
         failures.append("%s: the instructions do not speak of touch: %r" % (what, help_line))
     for selector in ("#new-bricks", "#display-mode"):
