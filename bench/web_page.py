@@ -92,8 +92,13 @@ def to_the_round(browser, url):
     browser.evaluate(web_test.CAPTURE.replace("frame % 15 !== 0", "true"))
     left, top, width, height = web_test.canvas_box(browser)
     browser.click(left + width * 44 // 90, top + height * 72 // 115)
-    web_test.wait_frame(browser, 120)
-    browser.click(*web_test.picture_to_page(browser, 160, 150))
+    # The title's click held over a frame: a press released within one
+    # frame never reaches the game (docs/quirks.md), and the throw's press
+    # would be taken for the title's click.
+    title = web_test.wait_frame(browser, 120)
+    browser.press(*web_test.picture_to_page(browser, 160, 150))
+    web_test.wait_frame(browser, title + 2)
+    browser.release(*web_test.picture_to_page(browser, 160, 150))
     now = web_test.wait_frame(browser, 180)
     return now, web_test.picture_to_page(browser, 250, 50)
 

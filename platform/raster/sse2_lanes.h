@@ -31,9 +31,18 @@ inline uint32_t Fractions(int64_t s, int64_t r) {
 
 // Div255 in every 16-bit lane (each at most 255 * 255): no lane overflows.
 // With y = x + 128 (at most 65153), (y + (y >> 8)) >> 8 is (y * 257) >> 16
-// for every such y: the high half of one unsigned product.
+// for every such y: the high half of one unsigned product. WebAssembly has
+// no such instruction (its stand-in widens both halves and shuffles them
+// back, which made the page's blends twice as slow): there the shifts and
+// the add are the same value in one instruction each (y + (y >> 8) is at
+// most 65407, no lane overflows).
 inline __m128i Div255Lanes(__m128i x) {
-  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+  __m128i y = _mm_add_epi16(x, _mm_set1_epi16(128));
+#if defined(__wasm_simd128__)
+  return _mm_srli_epi16(_mm_add_epi16(y, _mm_srli_epi16(y, 8)), 8);
+#else
+  return _mm_mulhi_epu16(y, _mm_set1_epi16(257));
+#endif
 }
 
 // Two pixels of 16-bit channel lanes: each pixel's alpha in all four lanes.

@@ -68,6 +68,8 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/base/data_folder.cpp APPEND PRO
 # arithmetic, so the same pixels as the plain paths.
 file(GLOB raster_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/raster/*.cpp)
 set_property(SOURCE ${raster_sources} APPEND PROPERTY COMPILE_OPTIONS -msimd128 -msse2)
+# The page's own conversion of the picture for the canvas is WebAssembly SIMD too.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/web/web_page.cpp APPEND PROPERTY COMPILE_OPTIONS -msimd128)
 add_library(zorbena_platform_web STATIC ${web_core_sources} ${web_backend_sources})
 add_dependencies(zorbena_platform_web zorbena_cp932_table)
 

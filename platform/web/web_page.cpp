@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <wasm_simd128.h>
 
 #include <vector>
 
@@ -242,10 +243,17 @@ EM_JS(int, PageTakeEvent, (double* out), {
   return event[0];
 });
 
+// The picture over the program's memory is made again only when its place
+// or size changes, or the memory grew (which leaves the old view empty).
 EM_JS(void, PagePutPixels, (const uint8_t* rgba, int width, int height, int frame), {
   var z = Module.zorbena;
-  var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  z.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+  var shown = z.shown;
+  if (!shown || shown.memory !== HEAPU8.buffer || shown.at !== rgba || shown.image.width !== width ||
+      shown.image.height !== height) {
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    shown = z.shown = {memory: HEAPU8.buffer, at: rgba, image: new ImageData(pixels, width, height)};
+  }
+  z.context.putImageData(shown.image, 0, 0);
   if (frame >= 0) z.canvas.dispatchEvent(new CustomEvent('zorbenaframe', {detail: frame}));
 });
 
@@ -407,9 +415,18 @@ void SizeCanvas(int width, int height, int shownWidth, int shownHeight, CanvasFi
 void ShowPicture(const uint32_t* pixels, int pitch, int width, int height, int frame) {
   rgba.resize(static_cast<size_t>(width) * height * 4);
   uint8_t* out = rgba.data();
+  // Four pixels at a time: each pixel's bytes (B, G, R, A in memory) put in
+  // R, G, B order, the alpha byte made opaque.
+  const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
   for (int y = 0; y < height; ++y) {
     const uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4, out += 16) {
+      v128_t argb = wasm_v128_load(row + x);
+      v128_t rgb = wasm_i8x16_shuffle(argb, argb, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+      wasm_v128_store(out, wasm_v128_or(rgb, opaque));
+    }
+    for (; x < width; ++x) {
       uint32_t pixel = row[x];
       *out++ = static_cast<uint8_t>(pixel >> 16);
       *out++ = static_cast<uint8_t>(pixel >> 8);

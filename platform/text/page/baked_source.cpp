@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/data_folder.h"
@@ -35,12 +36,29 @@ const baked::Text& Baked() {
   return text;
 }
 
+// Strings decoded lately, by their hash, as on the desktop: the game draws
+// the same few texts every frame, and one found here is not decoded again.
+// A new string takes the entry of whatever hashed to the same place.
+struct Decoded {
+  bool used = false;
+  std::string shiftJis;
+  std::u32string codePoints;
+};
+constexpr size_t kDecodedEntries = 32;
+
 }  // namespace
 
 std::string ShiftJisToUtf8(std::string_view shiftJis) { return baked::Utf8Of(ShiftJisToCodePoints(shiftJis)); }
 
 void ShiftJisToCodePoints(std::string_view shiftJis, std::u32string& codePoints) {
-  baked::Decode(Baked().shiftJis, shiftJis, codePoints);
+  static Decoded decoded[kDecodedEntries];
+  Decoded& entry = decoded[std::hash<std::string_view>{}(shiftJis) % kDecodedEntries];
+  if (!entry.used || entry.shiftJis != shiftJis) {
+    baked::Decode(Baked().shiftJis, shiftJis, entry.codePoints);
+    entry.shiftJis.assign(shiftJis);
+    entry.used = true;
+  }
+  codePoints.assign(entry.codePoints);
 }
 
 std::u32string ShiftJisToCodePoints(std::string_view shiftJis) {
