@@ -5,8 +5,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <vector>
+
+#include "platform/text/recent_decodes.h"
 
 namespace {
 
@@ -84,32 +85,17 @@ class CodePointDecoder {
   iconv_t converter_;
 };
 
-// Strings decoded lately, by their hash: the game draws the same few texts
-// every frame, and one found here is not decoded again. A new string takes
-// the entry of whatever hashed to the same place.
-struct Decoded {
-  bool used = false;
-  std::string shiftJis;
-  std::u32string codePoints;
-};
-constexpr size_t kDecodedEntries = 32;
-
 }  // namespace
 
 void ShiftJisToCodePoints(std::string_view shiftJis, std::u32string& codePoints) {
   static CodePointDecoder decoder;
-  static Decoded decoded[kDecodedEntries];
+  static RecentDecodes recent;
   if (!decoder.Usable()) {
     codePoints.clear();
     return;
   }
-  Decoded& entry = decoded[std::hash<std::string_view>{}(shiftJis) % kDecodedEntries];
-  if (!entry.used || entry.shiftJis != shiftJis) {
-    decoder.Decode(shiftJis, entry.codePoints);
-    entry.shiftJis.assign(shiftJis);
-    entry.used = true;
-  }
-  codePoints.assign(entry.codePoints);
+  codePoints.assign(
+      recent.Of(shiftJis, [](std::string_view input, std::u32string& output) { decoder.Decode(input, output); }));
 }
 
 std::u32string ShiftJisToCodePoints(std::string_view shiftJis) {

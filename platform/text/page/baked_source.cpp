@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <functional>
 #include <string>
 
 #include "platform/data_folder.h"
 #include "platform/shift_jis.h"
 #include "platform/text/baked_text.h"
 #include "platform/text/glyph_source.h"
+#include "platform/text/recent_decodes.h"
 
 namespace {
 
@@ -36,29 +36,15 @@ const baked::Text& Baked() {
   return text;
 }
 
-// Strings decoded lately, by their hash, as on the desktop: the game draws
-// the same few texts every frame, and one found here is not decoded again.
-// A new string takes the entry of whatever hashed to the same place.
-struct Decoded {
-  bool used = false;
-  std::string shiftJis;
-  std::u32string codePoints;
-};
-constexpr size_t kDecodedEntries = 32;
-
 }  // namespace
 
 std::string ShiftJisToUtf8(std::string_view shiftJis) { return baked::Utf8Of(ShiftJisToCodePoints(shiftJis)); }
 
 void ShiftJisToCodePoints(std::string_view shiftJis, std::u32string& codePoints) {
-  static Decoded decoded[kDecodedEntries];
-  Decoded& entry = decoded[std::hash<std::string_view>{}(shiftJis) % kDecodedEntries];
-  if (!entry.used || entry.shiftJis != shiftJis) {
-    baked::Decode(Baked().shiftJis, shiftJis, entry.codePoints);
-    entry.shiftJis.assign(shiftJis);
-    entry.used = true;
-  }
-  codePoints.assign(entry.codePoints);
+  static RecentDecodes recent;
+  codePoints.assign(recent.Of(shiftJis, [](std::string_view input, std::u32string& output) {
+    baked::Decode(Baked().shiftJis, input, output);
+  }));
 }
 
 std::u32string ShiftJisToCodePoints(std::string_view shiftJis) {
