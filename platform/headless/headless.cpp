@@ -1,6 +1,8 @@
 #include "platform/headless/headless.h"
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace headless {
 
@@ -16,7 +18,16 @@ int32_t currentFrame = -1;
 bool hashPictures = false;
 std::vector<PictureRecord> pictureHashes;
 
+int DefaultDrawingThreads() {
+  int processors = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(processors - 1, 0, 2);
+}
+
+int drawingThreads = DefaultDrawingThreads();
+
 void ResetWorld() {
+  // A frame still being drawn reports its picture's hash into this world.
+  frame_drawing::WaitForDrawing();
   std::memset(keyboardState, 0, sizeof keyboardState);
   cursorClient = POINT{0, 0};
   deviceLoss = DeviceLoss::None;
@@ -28,6 +39,7 @@ void ResetWorld() {
   currentFrame = -1;
   hashPictures = false;
   pictureHashes.clear();
+  drawingThreads = DefaultDrawingThreads();
 }
 
 }  // namespace headless

@@ -250,6 +250,9 @@ PictureWriter& Writer() {
 
 void WritePicture(const std::string& path, const Surface& backBuffer) { Writer().Write(path, backBuffer); }
 
-void FinishPictures() { Writer().Finish(); }
+void FinishPictures() {
+  frame_drawing::WaitForDrawing();
+  Writer().Finish();
+}
 
 }  // namespace headless
