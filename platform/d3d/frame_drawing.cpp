@@ -70,9 +70,7 @@ void DrawRows(const Frame& frame, const Draw& draw, int first, int end) {
 }
 
 // The rows of band `band` of `bands` on a target `height` rows high.
-int BandStart(int height, int band, int bands) {
-  return static_cast<int>(static_cast<int64_t>(height) * band / bands);
-}
+int BandStart(int height, int band, int bands) { return static_cast<int>(static_cast<int64_t>(height) * band / bands); }
 
 // Frames handed over and not yet drawn, at most; the game waits for half of
 // them to be drawn when that many are, and a thread waiting for frames is
