@@ -1,8 +1,9 @@
 // What the core offers a backend, beside the player's input of namespace core
 // in platform/backend.h: the window records it shows, the main window and
 // the application's activation, the dialogs' input and picture, a played
-// recording's device loss, and the states a presenter keeps of the device's
-// loss. A backend calls nothing else of the core (scripts/check_layers.py).
+// recording's device loss, the states a presenter keeps of the device's
+// loss, and when the device's drawing is in the back buffer. A backend calls nothing else of the core
+// (scripts/check_layers.py).
 #pragma once
 
 #include <functional>

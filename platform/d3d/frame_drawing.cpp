@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -102,7 +103,12 @@ class Drawing {
     Stop();
     threadCount_ = threads;
     drawnBy_.assign(static_cast<size_t>(threads), handedOver_);
-    for (int band = 0; band < threads; ++band) threads_.emplace_back([this, band, threads] { Work(band, threads); });
+    try {
+      for (int band = 0; band < threads; ++band) threads_.emplace_back([this, band, threads] { Work(band, threads); });
+    } catch (const std::system_error&) {
+      // Without the threads (the system has none to give) frames are drawn at once.
+      Stop();
+    }
   }
 
   Frame& recording() { return recording_; }

@@ -22,7 +22,8 @@ namespace frame_drawing {
 void UseThreads(int threads);
 int Threads();
 
-// Sets every pixel of `target` to `value` as it stands.
+// Sets every pixel of `target`, whose rows follow one another, to `value` as
+// it stands.
 void Fill(const Surface& target, uint32_t value);
 // raster::DrawQuad; the texture's texels must stay until they are drawn.
 void DrawQuad(const Surface& target, const raster::Texture& texture, const raster::Quad& quad, uint32_t tint);

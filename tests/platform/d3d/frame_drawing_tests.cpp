@@ -39,8 +39,12 @@ Drawn DrawFrames(int threads, bool rgb565) {
   for (int frame = 0; frame < kFrames; ++frame) {
     if (frame % 3 == 0) frame_drawing::Fill(target, static_cast<uint32_t>(random()));
     for (int k = 0; k < 12; ++k) {
-      raster::Quad quad{0, 0, 48, 40, uniform(0.3f, 4.0f), uniform(0.3f, 4.0f), 24, 20,
-                        k % 2 ? 0.0f : uniform(-3.2f, 3.2f), uniform(-60, 340), uniform(-60, 260)};
+      raster::Quad quad{0, 0, 48, 40, 1, 1, 24, 20, 0, 0, 0};
+      quad.scaleX = uniform(0.3f, 4.0f);
+      quad.scaleY = uniform(0.3f, 4.0f);
+      quad.angle = k % 2 ? 0.0f : uniform(-3.2f, 3.2f);
+      quad.translateX = uniform(-60, 340);
+      quad.translateY = uniform(-60, 260);
       frame_drawing::DrawQuad(target, texture, quad, k % 3 ? 0xFFFFFFFFu : static_cast<uint32_t>(random()));
       int x = static_cast<int>(random() % 300) - 20, y = static_cast<int>(random() % 250) - 20;
       // The part of the mask on the surface, as the font hands it over.
