@@ -77,8 +77,8 @@ int BandStart(int height, int band, int bands) { return static_cast<int>(static_
 // them to be drawn when that many are, and a thread waiting for frames is
 // woken when a few have come, so that the threads sleep and wake once every
 // few frames rather than at every frame.
-constexpr uint64_t kFramesAhead = 8;
-constexpr uint64_t kWakeAfter = 4;
+constexpr uint64_t kFramesAhead = 16;
+constexpr uint64_t kWakeAfter = 8;
 
 // The drawing threads and the frames they draw. Each thread draws its band
 // of every frame in order at its own pace: a band's rows depend on the draws
