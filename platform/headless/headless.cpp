@@ -4,6 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/headless/picture_hasher.h"
+
 namespace headless {
 
 uint8_t keyboardState[256];
@@ -26,8 +28,10 @@ int DefaultDrawingThreads() {
 int drawingThreads = DefaultDrawingThreads();
 
 void ResetWorld() {
-  // A frame still being drawn reports its picture's hash into this world.
+  // A frame still being drawn, and a picture still being hashed, report
+  // their hashes into this world.
   frame_drawing::WaitForDrawing();
+  FinishPictureHashes();
   std::memset(keyboardState, 0, sizeof keyboardState);
   cursorClient = POINT{0, 0};
   deviceLoss = DeviceLoss::None;

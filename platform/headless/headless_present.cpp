@@ -13,7 +13,7 @@
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_present.h"
-#include "platform/headless/picture_hash.h"
+#include "platform/headless/picture_hasher.h"
 #include "platform/headless/picture_writer.h"
 
 namespace headless {
@@ -62,7 +62,7 @@ HRESULT Present(Presenter*, const Surface& backBuffer) {
   }
   if (headless::hashPictures) {
     frame_drawing::WhenDrawn(backBuffer, [frame = headless::currentFrame](const Surface& picture) {
-      headless::pictureHashes.push_back(headless::PictureRecord{frame, headless::PictureHash(picture)});
+      headless::HashPicture(frame, picture);
     });
   }
   if (headless::deviceLoss != DeviceLoss::None) return D3DERR_DEVICELOST;

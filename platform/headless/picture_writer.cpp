@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/headless/picture_hasher.h"
 
 namespace headless {
 namespace {
@@ -252,6 +253,7 @@ void WritePicture(const std::string& path, const Surface& backBuffer) { Writer()
 
 void FinishPictures() {
   frame_drawing::WaitForDrawing();
+  FinishPictureHashes();
   Writer().Finish();
 }
 
