@@ -93,8 +93,15 @@ HRESULT CooperativeLevel(Presenter* presenter);
 // D3DERR_DEVICELOST while the display is still taken away.
 HRESULT Reset(Presenter* presenter, const D3DPRESENT_PARAMETERS& params);
 
-// Shows the back buffer over the whole client area and paces the frame.
+// Shows the back buffer over the whole client area and paces the frame. With
+// drawing threads its pixels are not drawn yet (see namespace frame_drawing
+// in backend_core.h).
 HRESULT Present(Presenter* presenter, const Surface& backBuffer);
+
+// How many threads draw each frame's draws while the game makes the next
+// frame, read when a device is made; 0 draws each one at once, on the
+// game's thread.
+int DrawingThreads();
 
 void Close(Presenter* presenter);
 

@@ -1,10 +1,12 @@
 // What the core offers a backend, beside the player's input of namespace core
 // in platform/backend.h: the window records it shows, the main window and
 // the application's activation, the dialogs' input and picture, a played
-// recording's device loss, and the states a presenter keeps of the device's
-// loss. A backend calls nothing else of the core (scripts/check_layers.py).
+// recording's device loss, the states a presenter keeps of the device's
+// loss, and when the device's drawing is in the back buffer. A backend calls nothing else of the core
+// (scripts/check_layers.py).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,21 @@
 namespace fontengine {
 struct Face;
 }
+
+// The device's drawing as a presenter sees it (platform/d3d/frame_drawing.h).
+// With drawing threads (presenter::DrawingThreads) the back buffer that
+// presenter::Present is handed is drawn after Present returns: the presenter
+// reads its pixels in work given to WhenDrawn, or after WaitForDrawing.
+namespace frame_drawing {
+
+// Runs `work` on `target` once every draw recorded before it is in it, and
+// hands the frame over (HandOver): at once without drawing threads, else on
+// one of them after the frame's draws, frame after frame in order.
+void WhenDrawn(const Surface& target, std::function<void(const Surface&)> work);
+// Returns once every draw recorded so far is drawn and the work after it run.
+void WaitForDrawing();
+
+}  // namespace frame_drawing
 
 struct DialogState;
 

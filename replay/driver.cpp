@@ -41,6 +41,7 @@ void StartAfresh(const Script& script, const RunOptions& options) {
   headless::dialogPresses = DialogPressesFor(script.mode);
   headless::pngDirectory = options.pngDirectory;
   headless::hashPictures = options.hashPictures;
+  if (options.drawingThreads >= 0) headless::drawingThreads = options.drawingThreads;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace replay {
 struct RunOptions {
   std::string pngDirectory;   // empty: no pictures
   bool hashPictures = false;  // each picture's hash into RunResult::pictures
+  int drawingThreads = -1;    // threads that draw the frames (headless::drawingThreads); -1: the default
   // Called as each frame starts (after its `frame` line, before its input
   // update) and after each frame's calls (at the next PeekMessageA, after
   // the click flags are cleared); --state dumps the world there.

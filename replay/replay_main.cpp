@@ -1,4 +1,4 @@
-// zorbena-replay [--state] [--png DIR] [--pictures FILE] [--data DIR] SCRIPT|-
+// zorbena-replay [--state] [--png DIR] [--pictures FILE] [--data DIR] [--drawing-threads N] SCRIPT|-
 // Runs the game headless from a replay script; the frame trace goes to
 // standard output. Exit status 2 for a wrong command line, an unreadable
 // data folder or a script that cannot be run; 1 when the trace or a picture
@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -29,12 +30,14 @@ const std::vector<command_line::Option> kOptions = {
     {"png", 0, Takes::kFolder, "DIR", "Write every presented frame to DIR as a PNG file."},
     {"pictures", 0, Takes::kFile, "FILE", "Write a hash of every presented frame's picture to FILE."},
     {"data", 0, Takes::kFolder, "DIR", "Read the game's data (res/) from DIR."},
+    {"drawing-threads", 0, Takes::kNumber, "N",
+     "Draw each frame on N threads (0 to 8) while the next frame is made; 0 draws each frame as it is made."},
     {"help", 'h', Takes::kNothing, "", "Show the options and exit."},
     {"version", 0, Takes::kNothing, "", "Show the version and exit."},
 };
 
 std::string Help() {
-  return "Usage: zorbena-replay [--state] [--png DIR] [--pictures FILE] [--data DIR] SCRIPT\n"
+  return "Usage: zorbena-replay [--state] [--png DIR] [--pictures FILE] [--data DIR] [--drawing-threads N] SCRIPT\n"
          "       zorbena-replay -h | --help | --version\n"
          "Runs Zorbena headless from a replay script (- for standard input) and writes\n"
          "the frame trace to standard output.\n"
@@ -51,6 +54,17 @@ int Refuse(const std::string& message) {
 }
 
 int Usage(const std::string& problem) { return command_line::Refuse(kProgram, problem); }
+
+constexpr int kMostDrawingThreads = 8;
+
+// A thread count as given: a whole number from 0 to kMostDrawingThreads, nothing else.
+bool ParseDrawingThreads(const std::string& text, int* threads) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || value < 0 || value > kMostDrawingThreads) return false;
+  *threads = static_cast<int>(value);
+  return true;
+}
 
 int CannotWrite(const std::string& message) {
   std::fprintf(stderr, "zorbena-replay: %s\n", message.c_str());
@@ -111,6 +125,10 @@ int main(int argc, char** argv) {
       runOptions.hashPictures = true;
     }
     if (name == "data") dataFolder = given.value;
+    if (name == "drawing-threads" && !ParseDrawingThreads(given.value, &runOptions.drawingThreads)) {
+      return Usage("--drawing-threads needs a whole number from 0 to " + std::to_string(kMostDrawingThreads) +
+                   ", not " + given.value);
+    }
   }
   if (!line.fault.empty()) return Usage(line.fault);
   if (line.operands.empty()) return Usage("no script given");

@@ -1,7 +1,8 @@
 // The D3DX sprite object: each Draw rasterizes one textured quad into the
-// device's back buffer at once.
+// device's back buffer (frame_drawing.h: at once, or by the drawing threads).
 //
 // Failure injection name: "D3DXCreateSprite".
+#include "platform/d3d/frame_drawing.h"
 #include "platform/d3d/software_device.h"
 #include "platform/d3dx9.h"
 #include "platform/raster/sprite_raster.h"
@@ -56,7 +57,7 @@ HRESULT ID3DXSprite::Draw(IDirect3DTexture9* texture, const RECT* sourceRect, co
   if (device->clearPending && raster::ReplacesEveryPixel(kPictureWidth, kPictureHeight, texels, quad, colour)) {
     device->clearPending = false;
   }
-  raster::DrawQuad(DeviceBackBuffer(self->device), texels, quad, colour);
+  frame_drawing::DrawQuad(DrawingTarget(self->device), texels, quad, colour);
   return D3D_OK;
 }
 

@@ -10,6 +10,7 @@
 //
 // Failure injection name: "D3DXCreateTextureFromFileExA".
 #include "platform/d3d/bmp_reader.h"
+#include "platform/d3d/frame_drawing.h"
 #include "platform/d3d/software_device.h"
 #include "platform/d3dx9.h"
 #include "platform/testing/fault.h"
@@ -61,6 +62,10 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* fileN
 UINT IDirect3DTexture9::Release() {
   auto* self = static_cast<SoftwareTexture*>(this);
   UINT left = --self->references;
-  if (left == 0) delete self;
+  if (left == 0) {
+    // Draws recorded from its texels are drawn first.
+    frame_drawing::WaitForDrawing();
+    delete self;
+  }
   return left;
 }

@@ -1,9 +1,11 @@
 // The D3DX font object: a copy of a GDI font's description opened through the
-// font engine, drawing Shift-JIS text into the device's back buffer.
+// font engine, drawing Shift-JIS text into the device's back buffer (through
+// frame_drawing.h, its coverage masks copied as they are laid out).
 #include <cstring>
 #include <string_view>
 
 #include "platform/base/surface.h"
+#include "platform/d3d/frame_drawing.h"
 #include "platform/d3d/software_device.h"
 #include "platform/d3dx9.h"
 #include "platform/gdi_font.h"
@@ -34,14 +36,30 @@ fontengine::FontDescription Describe(const LogicalFont& font) {
 }
 
 // The part of `target` inside `rect`; empty when they do not meet.
-Surface ClipTo(const Surface& target, const RECT& rect) {
+RECT ClipTo(const Surface& target, const RECT& rect) {
   int left = rect.left < 0 ? 0 : rect.left;
   int top = rect.top < 0 ? 0 : rect.top;
   int right = rect.right > target.width ? target.width : rect.right;
   int bottom = rect.bottom > target.height ? target.height : rect.bottom;
-  if (left >= right || top >= bottom) return Surface{target.pixels, 0, 0, target.pitch, target.rgb565};
-  return Surface{target.pixels + static_cast<ptrdiff_t>(top) * target.pitch + left, right - left, bottom - top,
-                 target.pitch, target.rgb565};
+  if (left >= right || top >= bottom) return RECT{left, top, left, top};
+  return RECT{left, top, right, bottom};
+}
+
+// The text's blends onto the part of `target` inside `clip`, with the first
+// line's cell top-left at (x, y) from the clip's top-left.
+int DrawClipped(fontengine::Face* face, const Surface& target, const RECT& clip, int x, int y, std::u32string_view text,
+                D3DCOLOR colour) {
+  // One reference captured: the blend function then needs no storage of its own.
+  struct Blending {
+    const Surface& target;
+    const RECT& clip;
+    D3DCOLOR colour;
+  } blending{target, clip, colour};
+  return fontengine::TextBlends(
+      face, clip.right - clip.left, clip.bottom - clip.top, x, y, text, [&blending](const fontengine::MaskBlend& part) {
+        frame_drawing::BlendMask(blending.target, blending.clip.left + part.x, blending.clip.top + part.y, part.mask,
+                                 part.pitch, part.width, part.height, blending.colour);
+      });
 }
 
 }  // namespace
@@ -73,13 +91,15 @@ int ID3DXFont::DrawTextA(const char* text, int count, RECT* rect, DWORD format, 
   if (length == 0) return 0;
   ShiftJisToCodePoints(std::string_view(text, length), self->codePoints);
   const std::u32string& codePoints = self->codePoints;
-  Surface target = DeviceBackBuffer(self->device);
+  Surface target = DrawingTarget(self->device);
   if (!target.pixels) return 0;
-  if (format & DT_NOCLIP) return fontengine::DrawText(self->face, target, rect->left, rect->top, codePoints, colour);
-  Surface clipped = ClipTo(target, *rect);
+  if (format & DT_NOCLIP) {
+    return DrawClipped(self->face, target, RECT{0, 0, target.width, target.height}, rect->left, rect->top, codePoints,
+                       colour);
+  }
   int originX = rect->left < 0 ? rect->left : 0;
   int originY = rect->top < 0 ? rect->top : 0;
-  return fontengine::DrawText(self->face, clipped, originX, originY, codePoints, colour);
+  return DrawClipped(self->face, target, ClipTo(target, *rect), originX, originY, codePoints, colour);
 }
 
 UINT ID3DXFont::Release() {

@@ -15,6 +15,7 @@
 #include "platform/direct3d9.h"
 #include "platform/backend.h"
 #include "platform/base/surface.h"
+#include "platform/d3d/frame_drawing.h"
 #include "platform/d3d/software_device.h"
 #include "platform/raster/sprite_raster.h"
 #include "platform/testing/fault.h"
@@ -89,6 +90,7 @@ HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focus
   HWND window = presentParams->hDeviceWindow ? presentParams->hDeviceWindow : focusWindow;
   presenter::Presenter* shown = presenter::Open(window, deviceType, behaviourFlags, *presentParams);
   if (!shown) return D3DERR_NOTAVAILABLE;
+  frame_drawing::UseThreads(presenter::DrawingThreads());
   auto* created = new SoftwareDevice;
   created->presenter = shown;
   created->rgb565 = rgb565;
@@ -128,12 +130,18 @@ HRESULT IDirect3DDevice9::EndScene() {
 }
 
 // Every frame presents once, whether or not the picture is shown: a
-// recording counts its frames here.
+// recording counts its frames here. The frame's draws are handed to the
+// drawing threads, if any, after the presenter has taken the frame.
 HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   script_recorder::FramePresented();
   SoftwareDevice* self = Self(this);
-  if (self->awaitingReset) return D3DERR_DEVICELOST;
-  return NoteLoss(self, presenter::Present(self->presenter, DeviceBackBuffer(this)));
+  if (self->awaitingReset) {
+    frame_drawing::HandOver();
+    return D3DERR_DEVICELOST;
+  }
+  HRESULT answer = presenter::Present(self->presenter, DrawingTarget(this));
+  frame_drawing::HandOver();
+  return NoteLoss(self, answer);
 }
 
 HRESULT IDirect3DDevice9::TestCooperativeLevel() {
@@ -145,6 +153,7 @@ HRESULT IDirect3DDevice9::TestCooperativeLevel() {
 
 HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* presentParams) {
   SoftwareDevice* self = Self(this);
+  frame_drawing::WaitForDrawing();
   bool rgb565 = false;
   if (!presentParams || !BackBufferFormat(*presentParams, &rgb565)) {
     self->awaitingReset = true;
@@ -168,18 +177,26 @@ UINT IDirect3DDevice9::Release() {
   SoftwareDevice* self = Self(this);
   UINT left = --self->references;
   if (left == 0) {
+    frame_drawing::WaitForDrawing();
     presenter::Close(self->presenter);
     delete self;
   }
   return left;
 }
 
-Surface DeviceBackBuffer(IDirect3DDevice9* device) {
+Surface DrawingTarget(IDirect3DDevice9* device) {
   if (!device) return Surface{nullptr, 0, 0, 0, false};
   SoftwareDevice* self = Self(device);
+  Surface target{self->pixels.data(), kPictureWidth, kPictureHeight, kPictureWidth, self->rgb565};
   if (self->clearPending) {
-    raster::FillPixels(self->pixels.data(), self->pixels.size(), self->clearValue);
+    frame_drawing::Fill(target, self->clearValue);
     self->clearPending = false;
   }
-  return Surface{self->pixels.data(), kPictureWidth, kPictureHeight, kPictureWidth, self->rgb565};
+  return target;
+}
+
+Surface DeviceBackBuffer(IDirect3DDevice9* device) {
+  Surface backBuffer = DrawingTarget(device);
+  frame_drawing::WaitForDrawing();
+  return backBuffer;
 }

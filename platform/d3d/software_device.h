@@ -38,5 +38,9 @@ struct SoftwareTexture : IDirect3DTexture9 {
 };
 
 // The back buffer of a software device, with any clear still pending carried
-// out: fetch it again after a Clear before reading or writing its pixels.
+// out and every draw drawn (frame_drawing::WaitForDrawing): fetch it again
+// after a Clear or a draw before reading or writing its pixels.
 Surface DeviceBackBuffer(IDirect3DDevice9* device);
+// The back buffer to draw on through frame_drawing, after a clear still
+// pending: its pixels may not be drawn yet.
+Surface DrawingTarget(IDirect3DDevice9* device);

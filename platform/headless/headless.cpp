@@ -1,6 +1,10 @@
 #include "platform/headless/headless.h"
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
+
+#include "platform/headless/picture_hasher.h"
 
 namespace headless {
 
@@ -16,7 +20,18 @@ int32_t currentFrame = -1;
 bool hashPictures = false;
 std::vector<PictureRecord> pictureHashes;
 
+int DefaultDrawingThreads() {
+  int processors = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(processors - 1, 0, 2);
+}
+
+int drawingThreads = DefaultDrawingThreads();
+
 void ResetWorld() {
+  // A frame still being drawn, and a picture still being hashed, report
+  // their hashes into this world.
+  frame_drawing::WaitForDrawing();
+  FinishPictureHashes();
   std::memset(keyboardState, 0, sizeof keyboardState);
   cursorClient = POINT{0, 0};
   deviceLoss = DeviceLoss::None;
@@ -28,6 +43,7 @@ void ResetWorld() {
   currentFrame = -1;
   hashPictures = false;
   pictureHashes.clear();
+  drawingThreads = DefaultDrawingThreads();
 }
 
 }  // namespace headless

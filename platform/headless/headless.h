@@ -54,6 +54,12 @@ extern std::vector<PictureRecord> pictureHashes;
 // Number of the frame that is running (counting from 0), -1 before the first.
 extern int32_t currentFrame;
 
+// Threads that draw each frame while the game makes the next
+// (presenter::DrawingThreads), taken when a device is made; 0 draws at once.
+extern int drawingThreads;
+// The default: two, or one less than the processors there are.
+int DefaultDrawingThreads();
+
 // Directory for one PNG per presented frame (empty: none).
 extern std::string pngDirectory;
 // The first picture that could not be written, as "cannot write PATH:

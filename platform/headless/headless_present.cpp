@@ -13,7 +13,7 @@
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_present.h"
-#include "platform/headless/picture_hash.h"
+#include "platform/headless/picture_hasher.h"
 #include "platform/headless/picture_writer.h"
 
 namespace headless {
@@ -49,13 +49,21 @@ HRESULT Reset(Presenter*, const D3DPRESENT_PARAMETERS&) {
   return D3D_OK;
 }
 
+int DrawingThreads() { return headless::drawingThreads; }
+
 // Every frame's picture is written, also while the device is lost: drawing
-// goes on then, only the presentation fails.
+// goes on then, only the presentation fails. A picture is written as its
+// frame is presented, so that the run stops at once when its file cannot be
+// opened.
 HRESULT Present(Presenter*, const Surface& backBuffer) {
-  if (!headless::pngDirectory.empty() && headless::pictureWriteError.empty()) WritePng(backBuffer);
+  if (!headless::pngDirectory.empty() && headless::pictureWriteError.empty()) {
+    frame_drawing::WaitForDrawing();
+    WritePng(backBuffer);
+  }
   if (headless::hashPictures) {
-    headless::pictureHashes.push_back(
-        headless::PictureRecord{headless::currentFrame, headless::PictureHash(backBuffer)});
+    frame_drawing::WhenDrawn(backBuffer, [frame = headless::currentFrame](const Surface& picture) {
+      headless::HashPicture(frame, picture);
+    });
   }
   if (headless::deviceLoss != DeviceLoss::None) return D3DERR_DEVICELOST;
   ++headless::presentedFrames;

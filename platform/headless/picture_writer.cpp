@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/headless/picture_hasher.h"
 
 namespace headless {
 namespace {
@@ -250,6 +251,10 @@ PictureWriter& Writer() {
 
 void WritePicture(const std::string& path, const Surface& backBuffer) { Writer().Write(path, backBuffer); }
 
-void FinishPictures() { Writer().Finish(); }
+void FinishPictures() {
+  frame_drawing::WaitForDrawing();
+  FinishPictureHashes();
+  Writer().Finish();
+}
 
 }  // namespace headless

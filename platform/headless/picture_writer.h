@@ -16,8 +16,9 @@ namespace headless {
 // the pictures before it that are ready.
 void WritePicture(const std::string& path, const Surface& backBuffer);
 
-// Waits for every picture started and writes them: their files are complete
-// (or pictureWriteError says which could not be written) when it returns.
+// Waits for every frame to be drawn and every picture started, and writes
+// them: their files are complete (or pictureWriteError says which could not
+// be written), and every picture's hash kept, when it returns.
 void FinishPictures();
 
 }  // namespace headless

@@ -1,5 +1,7 @@
 // Which kernel set runs: the best the build has and the processor runs,
 // unless a test or a benchmark chooses another; the plain set itself.
+#include <atomic>
+
 #include "platform/raster/kernel_set.h"
 #include "platform/raster/sprite_raster.h"
 
@@ -33,20 +35,25 @@ Kernels BestKernels() {
   return Kernels::Plain;
 }
 
-// Chosen on first use: no static constructor needs to have run.
-Kernels activeKernels = Kernels::Plain;
-const RunKernels* activeRuns = nullptr;
+// Chosen on first use: no static constructor needs to have run. Drawing
+// threads may make their first draws at the same time: each then chooses
+// the same set.
+std::atomic<Kernels> activeKernels{Kernels::Plain};
+std::atomic<const RunKernels*> activeRuns{nullptr};
 
 }  // namespace
 
 const RunKernels* PlainKernelSet() { return &kPlainKernels; }
 
 const RunKernels& ActiveRuns() {
-  if (!activeRuns) {
-    activeKernels = BestKernels();
-    activeRuns = KernelSet(activeKernels);
+  const RunKernels* runs = activeRuns.load(std::memory_order_acquire);
+  if (!runs) {
+    Kernels best = BestKernels();
+    runs = KernelSet(best);
+    activeKernels.store(best, std::memory_order_relaxed);
+    activeRuns.store(runs, std::memory_order_release);
   }
-  return *activeRuns;
+  return *runs;
 }
 
 void FillPixels(uint32_t* pixels, size_t count, uint32_t value) { ActiveRuns().fillPixels(pixels, count, value); }
@@ -60,14 +67,14 @@ bool KernelsAvailable(Kernels kernels) { return KernelSet(kernels) != nullptr; }
 bool UseKernels(Kernels kernels) {
   const RunKernels* runs = KernelSet(kernels);
   if (!runs) return false;
-  activeKernels = kernels;
-  activeRuns = runs;
+  activeKernels.store(kernels, std::memory_order_relaxed);
+  activeRuns.store(runs, std::memory_order_release);
   return true;
 }
 
 Kernels ActiveKernels() {
   ActiveRuns();
-  return activeKernels;
+  return activeKernels.load(std::memory_order_relaxed);
 }
 
 }  // namespace raster

@@ -257,7 +257,8 @@ void DrawRows(const Surface& target, const Texture& texture, const Quad& quad, c
 
 // std::cos and std::sin of an angle. Those of +0 are 1 and +0 exactly (most
 // draws are not turned); others are kept by the angle's bits for the next
-// draw at that angle (objects at rest keep theirs from frame to frame).
+// draw at that angle (objects at rest keep theirs from frame to frame), by
+// each drawing thread for itself.
 void CosineAndSine(float angle, double* cosine, double* sine) {
   uint32_t bits;
   std::memcpy(&bits, &angle, sizeof bits);
@@ -271,7 +272,7 @@ void CosineAndSine(float angle, double* cosine, double* sine) {
     double cosine;
     double sine;
   };
-  static Turn turns[64] = {};  // bits 0 marks an empty entry: angle +0 never gets here
+  thread_local Turn turns[64] = {};  // bits 0 marks an empty entry: angle +0 never gets here
   Turn& turn = turns[(bits * 0x9E3779B1u) >> 26];
   if (turn.bits != bits) {
     turn = Turn{bits, std::cos(static_cast<double>(angle)), std::sin(static_cast<double>(angle))};
@@ -377,6 +378,11 @@ uint32_t Quantise565(uint32_t pixel) {
 }
 
 void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, uint32_t tint, Paths paths) {
+  DrawQuadRows(target, 0, target.height, texture, quad, tint, paths);
+}
+
+void DrawQuadRows(const Surface& target, int firstRow, int endRow, const Texture& texture, const Quad& quad,
+                  uint32_t tint, Paths paths) {
   if (!target.pixels) return;
   // A tint of alpha 0 makes every sample transparent: nothing changes.
   if ((tint >> 24) == 0) return;
@@ -384,7 +390,8 @@ void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, u
   if (!Place(target.width, target.height, texture, quad, &placement)) return;
   const Edges& edges = placement.edges;
   const Mapping& map = placement.map;
-  int rowBegin = placement.rowBegin, rowEnd = placement.rowEnd;
+  int rowBegin = std::max(placement.rowBegin, firstRow), rowEnd = std::min(placement.rowEnd, endRow);
+  if (rowBegin >= rowEnd) return;
   bool white = tint == 0xFFFFFFFFu;
   if (target.rgb565) {
     if (white) {

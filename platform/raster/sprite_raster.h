@@ -108,6 +108,12 @@ enum class Paths {
 void DrawQuad(const Surface& target, const Texture& texture, const Quad& quad, uint32_t tint,
               Paths paths = Paths::Fastest);
 
+// The rows [firstRow, endRow) of DrawQuad's pixels, the others left as they
+// are. A row's pixels depend on the quad and the row alone, so drawing a
+// quad band by band gives the pixels of drawing it whole.
+void DrawQuadRows(const Surface& target, int firstRow, int endRow, const Texture& texture, const Quad& quad,
+                  uint32_t tint, Paths paths = Paths::Fastest);
+
 // True when DrawQuad on a target of that size would set every one of its
 // pixels to a value that does not depend on the old one (an opaque fill of
 // the whole target); false whenever that is not certain.

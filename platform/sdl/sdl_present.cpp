@@ -166,6 +166,9 @@ HRESULT Reset(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
   return D3D_OK;
 }
 
+// Every draw is drawn at once: the window is measured in processor time, which a drawing thread does not lower.
+int DrawingThreads() { return 0; }
+
 // A lost device shows nothing but keeps the pace, so that frames that run
 // before the deactivation is taken in do not spin; so does a failed one.
 HRESULT Present(Presenter* presenter, const Surface& backBuffer) {

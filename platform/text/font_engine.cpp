@@ -191,17 +191,17 @@ const TextLayout& CachedLayout(Face& face, std::u32string_view text) {
   return layout;
 }
 
-// Blends the part of a mask (`width` x `height`, its top-left at `left`,
-// `top`) that lies on the surface.
-void BlendClipped(const Surface& target, int64_t left, int64_t top, const uint8_t* mask, int width, int height,
-                  uint32_t colour) {
+// The part of a mask (`width` x `height`, its top-left at `left`, `top`)
+// that lies on a surface of that size, handed to `blend` unless it is empty.
+void ClipBlend(int targetWidth, int targetHeight, int64_t left, int64_t top, const uint8_t* mask, int width, int height,
+               const std::function<void(const MaskBlend&)>& blend) {
   int64_t clipLeft = std::max<int64_t>(left, 0), clipTop = std::max<int64_t>(top, 0);
-  int64_t clipRight = std::min<int64_t>(left + width, target.width);
-  int64_t clipBottom = std::min<int64_t>(top + height, target.height);
+  int64_t clipRight = std::min<int64_t>(left + width, targetWidth);
+  int64_t clipBottom = std::min<int64_t>(top + height, targetHeight);
   if (clipLeft >= clipRight || clipTop >= clipBottom) return;
   const uint8_t* first = mask + (clipTop - top) * width + (clipLeft - left);
-  BlendCoverageMask(target, static_cast<int>(clipLeft), static_cast<int>(clipTop), first, width,
-                    static_cast<int>(clipRight - clipLeft), static_cast<int>(clipBottom - clipTop), colour);
+  blend(MaskBlend{static_cast<int>(clipLeft), static_cast<int>(clipTop), first, width,
+                  static_cast<int>(clipRight - clipLeft), static_cast<int>(clipBottom - clipTop)});
 }
 
 }  // namespace
@@ -210,21 +210,29 @@ void BlendClipped(const Surface& target, int64_t left, int64_t top, const uint8_
 // pixel, blended as one mask: the same pixels as blending them one by one
 // (each pixel takes at most one glyph's coverage, and coverage 0 leaves a
 // pixel as it is), in runs as long as the text.
-int DrawText(Face* face, const Surface& target, int x, int y, std::u32string_view text, uint32_t colour) {
+int TextBlends(Face* face, int targetWidth, int targetHeight, int x, int y, std::u32string_view text,
+               const std::function<void(const MaskBlend&)>& blend) {
   if (!face) return 0;
   const TextLayout& layout = CachedLayout(*face, text);
   int height = layout.lines * face->cellHeight;
-  if (!target.pixels) return height;
   if (layout.oneMask) {
     const Box& ink = layout.ink;
-    BlendClipped(target, x + ink.left, y + ink.top, layout.mask.data(), static_cast<int>(ink.right - ink.left),
-                 static_cast<int>(ink.bottom - ink.top), colour);
+    ClipBlend(targetWidth, targetHeight, x + ink.left, y + ink.top, layout.mask.data(),
+              static_cast<int>(ink.right - ink.left), static_cast<int>(ink.bottom - ink.top), blend);
     return height;
   }
   for (const PlacedGlyph& at : layout.glyphs) {
-    BlendClipped(target, x + at.left, y + at.top, at.glyph->coverage.data(), at.glyph->width, at.glyph->height, colour);
+    ClipBlend(targetWidth, targetHeight, x + at.left, y + at.top, at.glyph->coverage.data(), at.glyph->width,
+              at.glyph->height, blend);
   }
   return height;
+}
+
+int DrawText(Face* face, const Surface& target, int x, int y, std::u32string_view text, uint32_t colour) {
+  if (!target.pixels) return TextBlends(face, 0, 0, x, y, text, [](const MaskBlend&) {});
+  return TextBlends(face, target.width, target.height, x, y, text, [&target, colour](const MaskBlend& part) {
+    BlendCoverageMask(target, part.x, part.y, part.mask, part.pitch, part.width, part.height, colour);
+  });
 }
 
 }  // namespace fontengine

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,24 @@ TextExtent MeasureText(Face* face, std::u32string_view text);
 // straight alpha; only the surface clips. Returns the height drawn (lines
 // times the cell height); null face: draws nothing, returns 0.
 int DrawText(Face* face, const Surface& target, int x, int y, std::u32string_view text, uint32_t colour);
+
+// One blend of a text's coverage: `width` x `height` of a mask whose rows
+// lie `pitch` bytes apart, its top-left on pixel (x, y), all of it on the
+// surface.
+struct MaskBlend {
+  int x;
+  int y;
+  const uint8_t* mask;
+  int pitch;
+  int width;
+  int height;
+};
+
+// The blends DrawText makes on a surface of that size, in order, handed to
+// `blend` instead of drawn (the mask is the face's: it may change once
+// `blend` returns); returns what DrawText returns.
+int TextBlends(Face* face, int targetWidth, int targetHeight, int x, int y, std::u32string_view text,
+               const std::function<void(const MaskBlend&)>& blend);
 
 // How many glyphs have been rasterised since the program started (all faces):
 // drawing text whose glyphs are cached leaves it unchanged.

@@ -111,6 +111,9 @@ HRESULT Reset(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
   return D3D_OK;
 }
 
+// Every draw is drawn at once: the page has no threads.
+int DrawingThreads() { return 0; }
+
 // A lost device shows nothing but keeps the pace.
 HRESULT Present(Presenter* presenter, const Surface& backBuffer) {
   web::NoteFrameWork(web::Now() - web::currentFrameStart);

@@ -1,11 +1,17 @@
 # Runs REPLAY on SCRIPT and compares standard output with SCRIPT's .trace,
 # and the hashes of its pictures with SCRIPT's .pictures; what differs is
 # written to ACTUAL_DIR (the build folder) as NAME.actual.trace or
-# NAME.actual.pictures.
+# NAME.actual.pictures. DRAWING_THREADS, when given, is the replay's
+# --drawing-threads.
 if(NOT ACTUAL_DIR)
   message(FATAL_ERROR "ACTUAL_DIR names no folder for a trace that differs")
 endif()
 get_filename_component(name ${SCRIPT} NAME_WE)
+set(thread_options)
+if(DEFINED DRAWING_THREADS)
+  set(thread_options --drawing-threads ${DRAWING_THREADS})
+  string(APPEND name ".threads-${DRAWING_THREADS}")
+endif()
 string(REGEX REPLACE "\\.replay$" ".trace" expected_file "${SCRIPT}")
 string(REGEX REPLACE "\\.replay$" ".pictures" expected_pictures_file "${SCRIPT}")
 set(actual_pictures_file ${ACTUAL_DIR}/${name}.actual.pictures)
@@ -13,7 +19,7 @@ set(picture_options)
 if(EXISTS ${expected_pictures_file})
   set(picture_options --pictures ${actual_pictures_file})
 endif()
-execute_process(COMMAND ${REPLAY} ${picture_options} ${SCRIPT} OUTPUT_VARIABLE actual ERROR_VARIABLE errors
+execute_process(COMMAND ${REPLAY} ${thread_options} ${picture_options} ${SCRIPT} OUTPUT_VARIABLE actual ERROR_VARIABLE errors
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "zorbena-replay exited with ${status}: ${errors}")

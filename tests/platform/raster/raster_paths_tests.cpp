@@ -157,9 +157,16 @@ TEST_P(RasterRuns, TransformedSpritesMatchTheGeneralPath) {
     bool rgb565 = random() % 2 == 0;
     std::vector<uint32_t> fast = RandomPixels(random, 320 * 240);
     std::vector<uint32_t> general = fast;
+    std::vector<uint32_t> banded = fast;
     raster::DrawQuad(Surface{fast.data(), 320, 240, 320, rgb565}, texture, quad, tint, raster::Paths::Fastest);
     raster::DrawQuad(Surface{general.data(), 320, 240, 320, rgb565}, texture, quad, tint, raster::Paths::GeneralOnly);
     ASSERT_EQ(fast, general) << "round " << round;
+    // Drawn band by band, in bands of any height, it gives the same pixels.
+    for (int first = 0, end = 0; first < 240; first = end) {
+      end = std::min(240, first + 1 + static_cast<int>(random() % 90));
+      raster::DrawQuadRows(Surface{banded.data(), 320, 240, 320, rgb565}, first, end, texture, quad, tint);
+    }
+    ASSERT_EQ(banded, general) << "round " << round;
   }
 }
 

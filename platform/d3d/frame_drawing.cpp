@@ -1,0 +1,296 @@
+#include "platform/d3d/frame_drawing.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/raster/surface_blend.h"
+
+namespace frame_drawing {
+namespace {
+
+enum class Kind { Fill, Quad, Mask };
+
+// One recorded draw: `colour` is the fill's value, the quad's tint or the
+// mask's colour; a mask lies at (x, y), `width` x `height` of the frame's
+// mask bytes from `maskAt`, its rows `width` apart.
+struct Draw {
+  Kind kind;
+  Surface target;
+  uint32_t colour;
+  raster::Texture texture;
+  raster::Quad quad;
+  int x, y, width, height;
+  size_t maskAt;
+};
+
+// A frame's draws and the work after them. Kept from frame to frame, so
+// that once the first frames have run recording allocates nothing.
+struct Frame {
+  std::vector<Draw> draws;
+  std::vector<uint8_t> masks;
+  Surface workTarget{};
+  std::function<void(const Surface&)> work;
+
+  bool Empty() const { return draws.empty() && !work; }
+  void Clear() {
+    draws.clear();
+    masks.clear();
+    work = nullptr;
+  }
+};
+
+// The draw clipped to the rows [first, end) of its target.
+void DrawRows(const Frame& frame, const Draw& draw, int first, int end) {
+  const Surface& target = draw.target;
+  switch (draw.kind) {
+    case Kind::Fill:
+      // The back buffer's rows follow one another: the band is one run.
+      if (first < end) {
+        raster::FillPixels(target.pixels + static_cast<ptrdiff_t>(first) * target.pitch,
+                           static_cast<size_t>(end - first) * static_cast<size_t>(target.pitch), draw.colour);
+      }
+      return;
+    case Kind::Quad:
+      raster::DrawQuadRows(target, first, end, draw.texture, draw.quad, draw.colour);
+      return;
+    case Kind::Mask: {
+      int top = std::max(draw.y, first), bottom = std::min(draw.y + draw.height, end);
+      if (top >= bottom) return;
+      const uint8_t* mask = frame.masks.data() + draw.maskAt + static_cast<size_t>(top - draw.y) * draw.width;
+      BlendCoverageMask(target, draw.x, top, mask, draw.width, draw.width, bottom - top, draw.colour);
+      return;
+    }
+  }
+}
+
+// The rows of band `band` of `bands` on a target `height` rows high.
+int BandStart(int height, int band, int bands) { return static_cast<int>(static_cast<int64_t>(height) * band / bands); }
+
+// Frames handed over and not yet drawn, at most; the game waits for half of
+// them to be drawn when that many are, and a thread waiting for frames is
+// woken when a few have come, so that the threads sleep and wake once every
+// few frames rather than at every frame.
+constexpr uint64_t kFramesAhead = 16;
+constexpr uint64_t kWakeAfter = 8;
+
+// The drawing threads and the frames they draw. Each thread draws its band
+// of every frame in order at its own pace: a band's rows depend on the draws
+// alone, so the bands need not wait for one another, except that a frame
+// with work after it is drawn by every band, and its work run, before any
+// band draws the next. `recording` is the game's thread's, frame n of
+// `ahead` the drawing threads' from its hand-over until it is complete.
+class Drawing {
+ public:
+  ~Drawing() {
+    // At the program's exit the frames handed over are finished; draws not
+    // yet handed over are not drawn: nothing shows them any more.
+    Stop();
+  }
+
+  int threadCount() const { return threadCount_; }
+
+  void UseThreads(int threads) {
+    threads = std::max(threads, 0);
+    if (threads == threadCount_) return;
+    Wait();
+    Stop();
+    threadCount_ = threads;
+    drawnBy_.assign(static_cast<size_t>(threads), handedOver_);
+    try {
+      for (int band = 0; band < threads; ++band) threads_.emplace_back([this, band, threads] { Work(band, threads); });
+    } catch (const std::system_error&) {
+      // Without the threads (the system has none to give) frames are drawn at once.
+      Stop();
+    }
+  }
+
+  Frame& recording() { return recording_; }
+
+  void HandOver() {
+    if (recording_.Empty()) return;
+    bool wake;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (handedOver_ - complete_ >= kFramesAhead) WaitUntilComplete(lock, handedOver_ - kFramesAhead / 2);
+      uint64_t slot = handedOver_ % kFramesAhead;
+      std::swap(recording_, ahead_[slot]);
+      bandsLeft_[slot] = threadCount_;
+      ++handedOver_;
+      wake = idle_ > 0 && handedOver_ - complete_ >= kWakeAfter;
+    }
+    if (wake) handed_.notify_all();
+    recording_.Clear();
+  }
+
+  void Wait() {
+    HandOver();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (complete_ == handedOver_) return;
+    handed_.notify_all();
+    WaitUntilComplete(lock, handedOver_);
+  }
+
+ private:
+  void WaitUntilComplete(std::unique_lock<std::mutex>& lock, uint64_t frames) {
+    wanted_ = frames;
+    drawn_.wait(lock, [this, frames] { return complete_ >= frames; });
+    wanted_ = 0;
+  }
+
+  void Stop() {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (complete_ < handedOver_) {
+        handed_.notify_all();
+        WaitUntilComplete(lock, handedOver_);
+      }
+      stopping_ = true;
+    }
+    handed_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+    stopping_ = false;
+    threadCount_ = 0;
+  }
+
+  // Whether band's next frame may be drawn: it has been handed over, and
+  // the frame before it is complete if it has work after it.
+  bool NextReady(int band) const {
+    uint64_t next = drawnBy_[static_cast<size_t>(band)];
+    if (next >= handedOver_) return false;
+    return next == 0 || complete_ >= next || !ahead_[(next - 1) % kFramesAhead].work;
+  }
+
+  // Thread `band` of `bands`.
+  void Work(int band, int bands) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (!NextReady(band)) {
+        ++idle_;
+        handed_.wait(lock, [this, band] { return stopping_ || NextReady(band); });
+        --idle_;
+        if (stopping_) return;
+      }
+      uint64_t number = drawnBy_[static_cast<size_t>(band)];
+      uint64_t slot = number % kFramesAhead;
+      const Frame& frame = ahead_[slot];
+      lock.unlock();
+      for (const Draw& draw : frame.draws) {
+        int height = draw.target.height;
+        DrawRows(frame, draw, BandStart(height, band, bands), BandStart(height, band + 1, bands));
+      }
+      lock.lock();
+      drawnBy_[static_cast<size_t>(band)] = number + 1;
+      if (--bandsLeft_[slot] > 0) continue;
+      bool hadWork = static_cast<bool>(frame.work);
+      if (hadWork) {
+        lock.unlock();
+        frame.work(frame.workTarget);
+        lock.lock();
+      }
+      complete_ = number + 1;
+      if (wanted_ != 0 && complete_ >= wanted_) drawn_.notify_one();
+      // The bands waiting for the work to be done may go on.
+      if (hadWork && idle_ > 0) handed_.notify_all();
+    }
+  }
+
+  int threadCount_ = 0;  // the game's thread's
+  Frame recording_;
+  std::array<Frame, kFramesAhead> ahead_;  // frame n in ahead_[n % kFramesAhead]
+  std::array<int, kFramesAhead> bandsLeft_{};
+  std::mutex mutex_;
+  std::condition_variable handed_;  // frames handed over, a frame's work done, or the threads stopping
+  std::condition_variable drawn_;   // complete_ reached wanted_
+  uint64_t handedOver_ = 0;         // frames handed over so far
+  uint64_t complete_ = 0;           // frames drawn by every band, their work run
+  uint64_t wanted_ = 0;             // what the game's thread waits for complete_ to reach (0: nothing)
+  std::vector<uint64_t> drawnBy_;   // frames each band has drawn
+  int idle_ = 0;                    // threads waiting for a frame
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Made on first use, after the records a frame's work reports to, so that
+// it goes first at the program's exit.
+Drawing& TheDrawing() {
+  static Drawing drawing;
+  return drawing;
+}
+
+Draw& Record(Kind kind, const Surface& target, uint32_t colour) {
+  Draw& draw = TheDrawing().recording().draws.emplace_back();
+  draw.kind = kind;
+  draw.target = target;
+  draw.colour = colour;
+  return draw;
+}
+
+}  // namespace
+
+void UseThreads(int threads) { TheDrawing().UseThreads(threads); }
+
+int Threads() { return TheDrawing().threadCount(); }
+
+void Fill(const Surface& target, uint32_t value) {
+  if (Threads() == 0) {
+    raster::FillPixels(target.pixels, static_cast<size_t>(target.height) * static_cast<size_t>(target.pitch), value);
+    return;
+  }
+  Record(Kind::Fill, target, value);
+}
+
+void DrawQuad(const Surface& target, const raster::Texture& texture, const raster::Quad& quad, uint32_t tint) {
+  if (Threads() == 0) {
+    raster::DrawQuad(target, texture, quad, tint);
+    return;
+  }
+  Draw& draw = Record(Kind::Quad, target, tint);
+  draw.texture = texture;
+  draw.quad = quad;
+}
+
+void BlendMask(const Surface& target, int x, int y, const uint8_t* mask, int pitch, int width, int height,
+               uint32_t colour) {
+  if (Threads() == 0) {
+    BlendCoverageMask(target, x, y, mask, pitch, width, height, colour);
+    return;
+  }
+  if (width <= 0 || height <= 0) return;
+  Frame& frame = TheDrawing().recording();
+  size_t maskAt = frame.masks.size();
+  for (int row = 0; row < height; ++row) {
+    const uint8_t* from = mask + static_cast<ptrdiff_t>(row) * pitch;
+    frame.masks.insert(frame.masks.end(), from, from + width);
+  }
+  Draw& draw = Record(Kind::Mask, target, colour);
+  draw.x = x;
+  draw.y = y;
+  draw.width = width;
+  draw.height = height;
+  draw.maskAt = maskAt;
+}
+
+void WhenDrawn(const Surface& target, std::function<void(const Surface&)> work) {
+  if (Threads() == 0) {
+    work(target);
+    return;
+  }
+  Frame& frame = TheDrawing().recording();
+  frame.workTarget = target;
+  frame.work = std::move(work);
+  HandOver();
+}
+
+void HandOver() { TheDrawing().HandOver(); }
+
+void WaitForDrawing() { TheDrawing().Wait(); }
+
+}  // namespace frame_drawing
