@@ -63,7 +63,7 @@ bool StartSdlBackend(int zoomByHand) {
     SDL_Quit();
     return false;
   }
-  X11TrackPointer();
+  X11TakeEvents();
   zoom = ZoomFor(zoomByHand);
   StartSdlPads();
   return true;

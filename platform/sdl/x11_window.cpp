@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sdl/pointer_record.h"
+#include "platform/sdl/x11_shm_image.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void Uncover(const X11Window& x11) {
 }
 
 // The pointer's place relative to each of the connection's windows, kept
-// from the events once X11TrackPointer has run.
+// from the events once X11TakeEvents has run.
 bool trackingPointer = false;
 std::unordered_map<Window, PointerRecord> pointerRecords;
 // The input extension's major opcode (0 where there is none), asked once.
@@ -184,6 +185,8 @@ void NoteX11Event(const XEvent& event) {
       pointerRecords.erase(event.xdestroywindow.window);
       break;
     default:
+      // A put's completion names its drawable where other events name their window.
+      X11ShmNoteEvent(event.type, window, event.xany.serial);
       break;
   }
 }
@@ -199,7 +202,7 @@ int TakeX11Event(void*, SDL_Event* event) {
 
 }  // namespace
 
-void X11TrackPointer() {
+void X11TakeEvents() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || SDL_strcmp(driver, "x11") != 0) return;
   SDL_SetEventFilter(TakeX11Event, nullptr);
