@@ -15,15 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/sdl/x11_window.h"
 
 namespace {
 
 pid_t server = 0;
+bool serverRuns = false;
 Display* other = nullptr;  // the other client, which moves things
 SDL_Window* window = nullptr;
 Window xWindow = 0;
@@ -43,13 +42,13 @@ bool StartServer() {
     _exit(127);
   }
   close(pipeEnds[1]);
-  char number[16] = {};
-  ssize_t got = read(pipeEnds[0], number, sizeof number - 1);
+  // The display's number, written once the server takes clients.
+  std::string number;
+  char c = 0;
+  while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
   close(pipeEnds[0]);
-  if (got <= 0) return false;
-  std::string display = ":" + std::string(number, static_cast<size_t>(got));
-  while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
-  setenv("DISPLAY", display.c_str(), 1);
+  if (number.empty()) return false;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
   return true;
 }
 
@@ -86,13 +85,10 @@ class X11Pointer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!StartServer()) return;
-    for (int i = 0; i < 100 && !other; ++i) {
-      other = XOpenDisplay(nullptr);
-      if (!other) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!other) return;
+    serverRuns = true;
+    other = XOpenDisplay(nullptr);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+    if (!other || SDL_Init(SDL_INIT_VIDEO) != 0) return;
     X11TakeEvents();
     window = SDL_CreateWindow("pointer", 100, 100, 200, 150, SDL_WINDOW_SHOWN);
     SDL_SysWMinfo info;
@@ -112,7 +108,8 @@ class X11Pointer : public ::testing::Test {
     }
   }
   void SetUp() override {
-    if (!window) GTEST_SKIP() << "no Xvfb to run on";
+    if (!serverRuns) GTEST_SKIP() << "no Xvfb to run on";
+    ASSERT_TRUE(xWindow) << "no SDL window on the Xvfb: " << SDL_GetError();
   }
 };
 
@@ -149,9 +146,9 @@ TEST_F(X11Pointer, ThePlaceIsTheServersAfterEveryKindOfChange) {
   // Another client's grab: the window hears of no moves until it ends.
   Window grabber = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
   XMapWindow(other, grabber);
-  ASSERT_EQ(XGrabPointer(other, grabber, False, PointerMotionMask, GrabModeAsync, GrabModeAsync, None, None,
-                         CurrentTime),
-            GrabSuccess);
+  ASSERT_EQ(
+      XGrabPointer(other, grabber, False, PointerMotionMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+      GrabSuccess);
   Settle();
   ExpectServersPlace("another client grabbed the pointer", Source::Server);
   Warp(360, 340);
