@@ -36,19 +36,21 @@ start_xvfb "$screen"
 wm_pid=$!
 poll 30 grep -q ready "$work/wm.out" || fail "the window manager did not start: $(cat "$work/wm.out")"
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# The CPU time of all the process's threads in nanoseconds (the scheduler's
+# own count; /proc/PID/stat counts in ticks of 10 ms).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'; }
 
 # Prints "WHAT: CPU ms a frame, frames a second, late frames, longest gap".
 measure() {
   local what=$1 pid=$2 window=$3 before after counted
-  before=$(cpu_ticks "$pid")
+  before=$(cpu_ns "$pid")
   counted=$("$probe" count-frames "$window" $((seconds * 1000)))
-  after=$(cpu_ticks "$pid")
+  after=$(cpu_ns "$pid")
   read -r frames late longest <<<"$counted"
-  awk -v what="$what" -v ticks=$((after - before)) -v hz="$(getconf CLK_TCK)" -v frames="$frames" \
+  awk -v what="$what" -v ns=$((after - before)) -v frames="$frames" \
       -v seconds="$seconds" -v late="$late" -v longest="$longest" 'BEGIN {
-    printf "%-28s %6.2f ms CPU a frame  %5.1f frames/s  %d late  longest gap %s ms\n",
-           what, frames ? ticks * 1000 / hz / frames : 0, frames / seconds, late, longest }'
+    printf "%-28s %7.3f ms CPU a frame  %5.1f frames/s  %d late  longest gap %s ms\n",
+           what, frames ? ns / 1e6 / frames : 0, frames / seconds, late, longest }'
 }
 
 # MODE: 2 (START alone) or 0 (full screen chosen in the dialog).

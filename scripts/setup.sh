@@ -3,7 +3,7 @@
 zorbena_packages=(
   g++ cmake make pkg-config
   libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev libpng-dev libdeflate-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev libsdl2-ttf-dev libx11-dev libwayland-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev libsdl2-ttf-dev libx11-dev libxi-dev libxext-dev libwayland-dev
   fonts-ipafont-gothic
   libdecor-0-plugin-1-cairo
 )

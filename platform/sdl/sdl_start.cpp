@@ -13,6 +13,7 @@
 #include "platform/sdl/sdl_wayland.h"
 #include "platform/sdl/x11_lost_display.h"
 #include "platform/sdl/x11_resources.h"
+#include "platform/sdl/x11_window.h"
 
 using sdl::zoom;
 
@@ -62,6 +63,7 @@ bool StartSdlBackend(int zoomByHand) {
     SDL_Quit();
     return false;
   }
+  X11TakeEvents();
   zoom = ZoomFor(zoomByHand);
   StartSdlPads();
   return true;

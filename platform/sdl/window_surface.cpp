@@ -87,12 +87,16 @@ void TakePicture(WindowSurfacePicture* picture, const uint32_t* pixels, int pitc
 
 bool DrawIntoWindowSurface(SDL_Window* window, WindowSurfacePicture* picture) {
   if (picture->pixels.empty()) return false;
-  if (!picture->surfaceReady) {
-    // The X server's own image, not a texture of another renderer.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    picture->surfaceReady = true;
+  SDL_Surface* surface = X11ShmSurface(window, &picture->shm);
+  const bool own = surface != nullptr;
+  if (!own) {
+    if (!picture->surfaceReady) {
+      // The X server's own image, not a texture of another renderer.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      picture->surfaceReady = true;
+    }
+    surface = SDL_GetWindowSurface(window);
   }
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) return false;
   const SDL_Rect target = SdlPictureRect(surface->w, surface->h);
   if (!SameSurface(picture, surface)) FillBars(surface, target);
@@ -113,7 +117,7 @@ bool DrawIntoWindowSurface(SDL_Window* window, WindowSurfacePicture* picture) {
       SmoothScale(picture->smooth, picture->pixels.data(), corner, surface->pitch, changed);
     }
     picture->changedRows.assign(kPictureHeight, 0);
-    return SDL_UpdateWindowSurface(window) == 0;
+    return own ? X11ShmPut(picture->shm) : SDL_UpdateWindowSurface(window) == 0;
   }
   SDL_Surface* source = PictureSurface(picture);
   if (!source) return false;
@@ -125,7 +129,7 @@ bool DrawIntoWindowSurface(SDL_Window* window, WindowSurfacePicture* picture) {
     SDL_SoftStretchLinear(prescaled, nullptr, surface, &destination);
   }
   SDL_FreeSurface(source);
-  return SDL_UpdateWindowSurface(window) == 0;
+  return own ? X11ShmPut(picture->shm) : SDL_UpdateWindowSurface(window) == 0;
 }
 
 void ReleaseWindowSurfacePicture(WindowSurfacePicture* picture) {
@@ -134,4 +138,5 @@ void ReleaseWindowSurfacePicture(WindowSurfacePicture* picture) {
   picture->prescale = 0;
   picture->smooth = SmoothScalePlan{};
   picture->drawn = nullptr;
+  X11ReleaseShm(&picture->shm);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sdl/smooth_scale.h"
+#include "platform/sdl/x11_shm_image.h"
 
 struct WindowSurfacePicture {
   std::vector<uint32_t> pixels;  // the last picture, 320 x 240, 0x..RRGGBB
@@ -26,6 +27,8 @@ struct WindowSurfacePicture {
   SDL_Surface* drawn = nullptr;
   int drawnWidth = 0;
   int drawnHeight = 0;
+  // The window's own shared image on X11, in place of SDL's surface.
+  X11ShmImage* shm = nullptr;
 };
 
 // Whether a renderer draws with OpenGL in software (llvmpipe, softpipe,
@@ -36,7 +39,8 @@ bool RendersInSoftware(SDL_Renderer* renderer);
 // marking the rows that changed.
 void TakePicture(WindowSurfacePicture* picture, const uint32_t* pixels, int pitch);
 
-// Draws the picture into the window's surface at 4:3, centred, black around
+// Draws the picture into the window's surface (on X11 a shared image of
+// our own, x11_shm_image.h) at 4:3, centred, black around
 // it: a nearest copy at a whole-number scale, else a nearest copy at the
 // largest whole scale that fits and a smooth scale of that to the rest. Into
 // the surface drawn last time, only what the picture's changed rows show is

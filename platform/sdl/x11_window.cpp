@@ -4,9 +4,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/sdl/pointer_record.h"
+#include "platform/sdl/x11_shm_image.h"
 
 namespace {
 
@@ -93,7 +99,116 @@ void Uncover(const X11Window& x11) {
   covering = CoveringWindow{};
 }
 
+// The pointer's place relative to each of the connection's windows, kept
+// from the events once X11TakeEvents has run.
+bool trackingPointer = false;
+std::unordered_map<Window, PointerRecord> pointerRecords;
+// The input extension's major opcode (0 where there is none), asked once.
+int inputOpcode = -1;
+
+void Note(Window window, PointerNews news, int x, int y) { NotePointerNews(&pointerRecords[window], news, x, y); }
+
+// SDL takes the pointer's moves and buttons from the input extension where
+// the server has it; the places are fixed-point there, the pixel the
+// pointer is in their whole part, as the server's pointer query gives it.
+void NoteInputEvent(const XGenericEventCookie& cookie) {
+  if (inputOpcode < 0) {
+    int event = 0, error = 0;
+    if (!XQueryExtension(cookie.display, "XInputExtension", &inputOpcode, &event, &error)) inputOpcode = 0;
+  }
+  if (inputOpcode == 0 || cookie.extension != inputOpcode || !cookie.data) return;
+  switch (cookie.evtype) {
+    case XI_Motion:
+    case XI_ButtonPress:
+    case XI_ButtonRelease: {
+      const auto* event = static_cast<const XIDeviceEvent*>(cookie.data);
+      // A touch's emulated pointer: asked of the server instead.
+      if (event->flags & XIPointerEmulated) {
+        Note(event->event, PointerNews::WindowChanged, 0, 0);
+      } else {
+        Note(event->event, PointerNews::Moved, static_cast<int>(std::floor(event->event_x)),
+             static_cast<int>(std::floor(event->event_y)));
+      }
+      break;
+    }
+    case XI_Enter:
+    case XI_Leave: {
+      const auto* event = static_cast<const XIEnterEvent*>(cookie.data);
+      Note(event->event, cookie.evtype == XI_Enter ? PointerNews::Entered : PointerNews::Left,
+           static_cast<int>(std::floor(event->event_x)), static_cast<int>(std::floor(event->event_y)));
+      break;
+    }
+    case XI_TouchBegin:
+    case XI_TouchUpdate:
+    case XI_TouchEnd:
+      Note(static_cast<const XIDeviceEvent*>(cookie.data)->event, PointerNews::WindowChanged, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void NoteX11Event(const XEvent& event) {
+  const Window window = event.xany.window;
+  switch (event.type) {
+    case GenericEvent:
+      NoteInputEvent(event.xcookie);
+      break;
+    case MotionNotify:
+      Note(window, event.xmotion.same_screen ? PointerNews::Moved : PointerNews::Left, event.xmotion.x,
+           event.xmotion.y);
+      break;
+    case ButtonPress:
+    case ButtonRelease:
+      Note(window, event.xbutton.same_screen ? PointerNews::Moved : PointerNews::Left, event.xbutton.x,
+           event.xbutton.y);
+      break;
+    case EnterNotify:
+      Note(window, event.xcrossing.same_screen ? PointerNews::Entered : PointerNews::Left, event.xcrossing.x,
+           event.xcrossing.y);
+      break;
+    case LeaveNotify:
+      Note(window, PointerNews::Left, event.xcrossing.x, event.xcrossing.y);
+      break;
+    // A window manager tells of a move of its frame by a ConfigureNotify of
+    // its own making, which lands here too.
+    case ConfigureNotify:
+    case GravityNotify:
+    case MapNotify:
+    case UnmapNotify:
+    case ReparentNotify:
+    case FocusIn:
+    case FocusOut:
+      Note(window, PointerNews::WindowChanged, 0, 0);
+      break;
+    case DestroyNotify:
+      pointerRecords.erase(event.xdestroywindow.window);
+      break;
+    default:
+      // A put's completion names its drawable where other events name their window.
+      X11ShmNoteEvent(event.type, window, event.xany.serial);
+      break;
+  }
+}
+
+// SDL hands every X event over as a system event as it takes it in; they
+// end here, so that no queue holds them.
+int TakeX11Event(void*, SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT) return 1;
+  const SDL_SysWMmsg* message = event->syswm.msg;
+  if (message && message->subsystem == SDL_SYSWM_X11) NoteX11Event(message->msg.x11.event);
+  return 0;
+}
+
 }  // namespace
+
+void X11TakeEvents() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || SDL_strcmp(driver, "x11") != 0) return;
+  SDL_SetEventFilter(TakeX11Event, nullptr);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  trackingPointer = true;
+}
 
 bool X11PlaceClient(SDL_Window* window, int x, int y, int width, int height) {
   X11Window x11;
@@ -152,11 +267,17 @@ bool X11SetFullScreen(SDL_Window* window, bool fullScreen) {
 bool X11PointerInClient(SDL_Window* window, int* x, int* y) {
   X11Window x11;
   if (!X11Of(window, &x11)) return false;
+  if (trackingPointer) {
+    auto found = pointerRecords.find(x11.window);
+    if (found != pointerRecords.end() && PointerKnown(found->second, x, y)) return true;
+  }
   Window root = 0, child = 0;
   int rootX = 0, rootY = 0;
   unsigned int buttons = 0;
   // False when the pointer is on another screen: no position to give.
-  return XQueryPointer(x11.display, x11.window, &root, &child, &rootX, &rootY, x, y, &buttons);
+  if (!XQueryPointer(x11.display, x11.window, &root, &child, &rootX, &rootY, x, y, &buttons)) return false;
+  if (trackingPointer) NotePointerAsked(&pointerRecords[x11.window], *x, *y);
+  return true;
 }
 
 bool X11SetIcons(SDL_Window* window, const IconGroup& icons) {

@@ -22,8 +22,17 @@ bool X11PlaceClient(SDL_Window* window, int x, int y, int width, int height);
 // its display itself, and goes back to its place and size when it leaves.
 bool X11SetFullScreen(SDL_Window* window, bool fullScreen);
 
-// The pointer relative to the client area, read from the server now.
+// The pointer relative to the client area as it is now: from the X server's
+// events where they tell it (X11TakeEvents), else read from the server.
 bool X11PointerInClient(SDL_Window* window, int* x, int* y);
+
+// From now on the X events SDL takes in reach this module too: they keep
+// the pointer's place relative to each window (pointer_record.h), so that
+// X11PointerInClient asks the server only where they cannot tell it (the
+// pointer outside the window, after a change of the window), and they tell
+// of finished puts of the window's image (x11_shm_image.h). Called once SDL
+// runs on X11, before the first window, whose first events count too.
+void X11TakeEvents();
 
 // Every image of the group as the window's icon (_NET_WM_ICON), largest
 // first, so that task bars and switchers pick the size they show.
