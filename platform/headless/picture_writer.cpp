@@ -4,18 +4,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <iterator>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/headless/ordered_workers.h"
 #include "platform/headless/picture_hasher.h"
 
 namespace headless {
@@ -30,7 +27,6 @@ struct Picture {
   std::vector<uint32_t> pixels;  // the back buffer's rows, 0xAARRGGBB
   std::vector<uint8_t> png;      // the encoded file
   std::string failure;           // why it could not be encoded
-  bool encoded = false;          // under the writer's mutex
 };
 
 // Appends `value` as the four big-endian bytes PNG writes its numbers in.
@@ -118,17 +114,19 @@ std::string WriteFile(Picture& picture) {
   return failure;
 }
 
+// The worker's encoding of one picture, with the worker's own encoder.
+void EncodeOnWorker(Picture& picture) {
+  thread_local Encoder encoder;
+  if (encoder.compressor) {
+    Encode(picture, encoder);
+  } else {
+    picture.failure = "out of memory";
+  }
+}
+
 class PictureWriter {
  public:
-  ~PictureWriter() {
-    Finish();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    toEncode_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-  }
+  ~PictureWriter() { Finish(); }
 
   void Write(const std::string& path, const Surface& backBuffer) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -153,64 +151,25 @@ class PictureWriter {
       const uint32_t* row = backBuffer.pixels + static_cast<ptrdiff_t>(y) * backBuffer.pitch;
       std::copy(row, row + backBuffer.width, picture->pixels.begin() + static_cast<ptrdiff_t>(y) * backBuffer.width);
     }
-    StartWorkers();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      waiting_.push_back(picture.get());
-    }
-    toEncode_.notify_one();
-    inOrder_.push_back(std::move(picture));
+    workers_.Start(std::move(picture));
     // Pictures in flight are bounded: past the bound, wait for the oldest.
-    WriteReady(inOrder_.size() > 2 * workers_.size());
+    WriteReady(workers_.Crowded());
   }
 
   void Finish() {
-    while (!inOrder_.empty()) WriteReady(true);
+    while (!workers_.Empty()) WriteReady(true);
   }
 
  private:
-  void StartWorkers() {
-    if (!workers_.empty()) return;
-    unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    for (unsigned k = 0; k < count; ++k) workers_.emplace_back([this] { Work(); });
-  }
-
-  void Work() {
-    Encoder encoder;
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      toEncode_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-      if (waiting_.empty()) return;
-      Picture* picture = waiting_.front();
-      waiting_.pop_front();
-      lock.unlock();
-      if (encoder.compressor) {
-        Encode(*picture, encoder);
-      } else {
-        picture->failure = "out of memory";
-      }
-      lock.lock();
-      picture->encoded = true;
-      encoded_.notify_all();
-    }
-  }
-
   // Writes the oldest pictures that are encoded, in order; with `waitForFirst`
   // the oldest one at least, waiting for it.
   void WriteReady(bool waitForFirst) {
-    while (!inOrder_.empty()) {
-      Picture& oldest = *inOrder_.front();
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (waitForFirst) encoded_.wait(lock, [&oldest] { return oldest.encoded; });
-        if (!oldest.encoded) return;
-      }
+    while (workers_.DoneOldest(waitForFirst)) {
       waitForFirst = false;
-      std::string failure = WriteFile(oldest);
-      std::string path = oldest.path;
-      sparePixels_.push_back(std::move(oldest.pixels));
-      inOrder_.pop_front();
-      if (!failure.empty()) Fail(path, failure);
+      std::unique_ptr<Picture> oldest = workers_.TakeOldest();
+      std::string failure = WriteFile(*oldest);
+      sparePixels_.push_back(std::move(oldest->pixels));
+      if (!failure.empty()) Fail(oldest->path, failure);
     }
   }
 
@@ -218,27 +177,17 @@ class PictureWriter {
   // are dropped, their files removed.
   void Fail(const std::string& path, const std::string& reason) {
     if (pictureWriteError.empty()) pictureWriteError = "cannot write " + path + ": " + reason;
-    for (std::unique_ptr<Picture>& picture : inOrder_) {
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        encoded_.wait(lock, [&picture] { return picture->encoded; });
-      }
-      std::fclose(picture->file);
-      std::remove(picture->path.c_str());
+    while (workers_.DoneOldest(true)) {
+      std::unique_ptr<Picture> dropped = workers_.TakeOldest();
+      std::fclose(dropped->file);
+      std::remove(dropped->path.c_str());
     }
-    inOrder_.clear();
   }
 
-  std::deque<std::unique_ptr<Picture>> inOrder_;  // started, not yet written; the presenting thread's
+  OrderedWorkers<Picture> workers_{EncodeOnWorker};
   // Written pictures' pixel buffers, for the next pictures (fresh ones are
-  // pages the kernel must fault in); the presenting thread's.
+  // pages the kernel must fault in).
   std::vector<std::vector<uint32_t>> sparePixels_;
-  std::mutex mutex_;
-  std::condition_variable toEncode_;
-  std::condition_variable encoded_;
-  std::deque<Picture*> waiting_;  // not yet taken by a worker
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;
 };
 
 // Made on first use, so that it goes before the headless record it reports to.

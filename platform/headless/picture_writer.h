@@ -1,5 +1,5 @@
 // The --png pictures: each presented frame's picture is encoded on a worker
-// thread (libpng at zlib's fastest level, no row filters), and written
+// thread (libdeflate at its fastest level, no row filters), and written
 // to its file by the presenting thread in frame order. A file is opened when
 // its frame is presented, so that a folder that cannot take it is known at
 // once; the first picture that cannot be written (headless::pictureWriteError)
