@@ -23,22 +23,25 @@ flags=(-std=c++20 -g -O1 -Wall -Wextra -ffp-contract=off -I.
 raster=(platform/raster/*.cpp)
 trace=(platform/testing/recorder.cpp platform/testing/trace_output.cpp platform/testing/float_text.cpp
        platform/testing/trace_memo.cpp)
+# The headless world, with the device's drawing it waits for and the
+# pictures' hashes it collects when it is reset.
+headless=(platform/headless/headless.cpp platform/headless/picture_hasher.cpp platform/headless/picture_hash.cpp
+          platform/d3d/frame_drawing.cpp "${raster[@]}")
 
 sources=(
   fuzz/wav_fuzzer.cpp audio/sound.cpp
   platform/sound/mmio.cpp platform/base/data_folder.cpp platform/sound/dsound.cpp platform/testing/fault.cpp "${trace[@]}" platform/testing/script_recorder.cpp platform/testing/recording_file.cpp platform/testing/script_keys.cpp platform/text/sjis.cpp
-  platform/headless/audio.cpp platform/headless/headless.cpp
+  platform/headless/audio.cpp "${headless[@]}"
 )
-clang++ "${flags[@]}" "${sources[@]}" -o "$out/wav_fuzzer"
+clang++ "${flags[@]}" -pthread "${sources[@]}" -o "$out/wav_fuzzer"
 
 # The texture loader on a headless software device, with the sprite object
 # and rasterizer that draw what it loads.
 bmp_sources=(
   fuzz/bmp_fuzzer.cpp
-  platform/d3d/d3dx9_texture.cpp platform/d3d/bmp_reader.cpp platform/base/data_folder.cpp platform/d3d/d3dx9_sprite.cpp platform/d3d/direct3d9.cpp "${raster[@]}"
+  platform/d3d/d3dx9_texture.cpp platform/d3d/bmp_reader.cpp platform/base/data_folder.cpp platform/d3d/d3dx9_sprite.cpp platform/d3d/direct3d9.cpp
   platform/testing/fault.cpp platform/testing/script_recorder.cpp platform/testing/recording_file.cpp platform/testing/script_keys.cpp
-  platform/headless/headless_present.cpp platform/headless/picture_writer.cpp platform/headless/picture_hash.cpp
-  platform/headless/headless.cpp
+  platform/headless/headless_present.cpp platform/headless/picture_writer.cpp "${headless[@]}"
 )
 clang++ "${flags[@]}" -pthread $(pkg-config --cflags libpng libdeflate) "${bmp_sources[@]}" \
   $(pkg-config --libs libpng libdeflate) -o "$out/bmp_fuzzer"
