@@ -49,7 +49,8 @@ RECT ClipTo(const Surface& target, const RECT& rect) {
 // line's cell top-left at (x, y) from the clip's top-left.
 int DrawClipped(fontengine::Face* face, const Surface& target, const RECT& clip, int x, int y, std::u32string_view text,
                 D3DCOLOR colour) {
-  // One reference captured: the blend function then needs no storage of its own.
+  // Captured as one reference, the lambda fits std::function's own storage:
+  // a text is drawn without allocating.
   struct Blending {
     const Surface& target;
     const RECT& clip;
