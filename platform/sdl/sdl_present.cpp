@@ -216,6 +216,16 @@ bool SdlPresentationViewport(SDL_Window* window, SDL_Rect* viewport) {
   return true;
 }
 
+void SdlWindowEnding(SDL_Window* window) {
+  presenter::Presenter* presenter = presenter::shown;
+  if (!presenter || presenter->window != window) return;
+  ReleaseRendererPicture(&presenter->rendered);
+  ReleaseWindowSurfacePicture(&presenter->surfacePicture);
+  // Full screen ends with the window: there is no window to give back.
+  presenter->fullScreen = false;
+  presenter->window = nullptr;
+}
+
 void SdlRepaint(SDL_Window* window) {
   presenter::Presenter* presenter = presenter::shown;
   if (presenter && presenter->window == window && presenter->hasPicture) presenter::Draw(presenter);

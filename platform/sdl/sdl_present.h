@@ -1,6 +1,6 @@
 // What the SDL presenter tells the rest of the SDL backend: whether a
 // full-screen device holds a window, where the 320 x 240 picture lies in it,
-// and showing the last picture again.
+// and showing the last picture again; and what it is told of a window's end.
 #pragma once
 
 #include <SDL.h>
@@ -20,3 +20,8 @@ bool SdlPresentationViewport(SDL_Window* window, SDL_Rect* viewport);
 // Shows the last presented picture again (the window system asked for the
 // window's contents); nothing before the first present.
 void SdlRepaint(SDL_Window* window);
+
+// `window` is about to be destroyed: a device shown in it lets go of what it
+// draws with there, and touches the window no more (the program's window
+// goes before its device is released when the player closes it).
+void SdlWindowEnding(SDL_Window* window);

@@ -93,7 +93,9 @@ void WindowChanged(HWND window) {
 }
 
 void WindowDestroyed(HWND window) {
-  EndSdlWindow(static_cast<SDL_Window*>(window->backendData));
+  auto* sdlWindow = static_cast<SDL_Window*>(window->backendData);
+  SdlWindowEnding(sdlWindow);
+  EndSdlWindow(sdlWindow);
   window->backendData = nullptr;
 }
 

@@ -775,6 +775,8 @@ end_game() {
   wait "$game_pid" || status=$?
   game_pid=""
   [ "$status" -eq 0 ] || fail "$how: exit code $status; log: $(cat "$work/game.log")"
+  # Its window may be gone before its device: what ends then is not a failure to tell.
+  ! grep -q "the window cannot" "$work/game.log" || fail "$how: $(grep "the window cannot" "$work/game.log")"
   [ "$took" -le 1000 ] || fail "$how: the game took $took ms to end"
   step "$how: ended in $took ms, exit code 0"
 }
