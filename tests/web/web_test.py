@@ -354,6 +354,8 @@ def against_replay(replay, mode, script, captured, last, played, audio):
 
 # A phone held upright and turned: CSS pixels, device pixels a CSS pixel.
 PORTRAIT, LANDSCAPE, PHONE_SCALE = (390, 844), (844, 390), 3
+# The lowest turned screen the panel beside the picture must fit: a small phone.
+SMALL_LANDSCAPE, SMALL_PHONE_SCALE = (568, 320), 2
 # START's height in the dialog's units of 115 (res/resources.cpp), and the
 # least a finger's target may be, in CSS pixels.
 START_HEIGHT, FINGER = 16, 44
@@ -584,6 +586,16 @@ def touch_upright(page, replay, chromium, dialog_picture):
             browser.wait_for("(() => { const b = document.getElementById('canvas').getBoundingClientRect();"
                              " return b.width !== %r; })()" % upright_box[2], what="the picture fitted again")
             failures += fitted_layout(browser, "turned", largest=True)
+            # A small phone turned, then back: the panel fits the lowest screen too.
+            turned_width = canvas_box(browser)[2]
+            for size, scale, what, fitted in (
+                    (SMALL_LANDSCAPE, SMALL_PHONE_SCALE, "a small phone turned", "!=="),
+                    (LANDSCAPE, PHONE_SCALE, "turned again", "===")):
+                browser.emulate_phone(*size, scale)
+                browser.wait_for("innerWidth === %d" % size[0], what=what)
+                browser.wait_for("document.getElementById('canvas').getBoundingClientRect().width %s %r" % (
+                    fitted, turned_width), what="the picture fitted again")
+                failures += fitted_layout(browser, what, largest=True)
             # The round waits for every brick and fragment to come to rest
             # (about 400 frames after this throw) before the next one.
             now = wait_frame(browser, thrown + 500)
