@@ -115,7 +115,6 @@ bool RunModalDialog(DialogState& dialog) {
     return false;
   }
   std::vector<uint32_t> pixels(static_cast<size_t>(dialog.clientWidth) * dialog.clientHeight);
-  SdlPadsUpdatedByPump(true);
   while (!dialog.ended) {
     Present(dialog, shown, pixels);
     SDL_Event event;
@@ -124,7 +123,6 @@ bool RunModalDialog(DialogState& dialog) {
       Handle(dialog, shown, event);
     } while (!dialog.ended && SDL_PollEvent(&event));
   }
-  SdlPadsUpdatedByPump(false);
   dialog.window->backendData = nullptr;
   return dialog.ended;
 }

@@ -117,7 +117,6 @@ void BeforePeek() {}
 // inactive the loop polls without end; a short wait for the next event
 // keeps that from burning a processor, and changes nothing the game sees.
 void PumpEvents() {
-  SdlUpdatePads();
   SDL_Event event;
   bool any = false;
   while (SdlNextEvent(&event)) {

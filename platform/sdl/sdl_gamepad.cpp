@@ -47,12 +47,6 @@ double cursorX = 0, cursorY = 0;
 Uint64 lastReading = 0;
 // The stick's direction in a dialog, by axis (x, y).
 int dialogStick[2] = {0, 0};
-// SDL would look for new pads at every pump of its events (two polls of
-// udev's sockets a frame); the game's loop updates the pads itself, at each
-// pass while one is open, since their state is read at each, and otherwise
-// this often, soon enough for a pad being plugged in.
-constexpr Uint64 kPlugCheckIntervalMs = 100;
-Uint64 lastUpdate = 0;
 
 double Axis(SDL_GameController* controller, SDL_GameControllerAxis axis) {
   return std::clamp(SDL_GameControllerGetAxis(controller, axis) / kAxisRange, -1.0, 1.0);
@@ -144,19 +138,7 @@ void HandButtonsOn(SDL_Window* window) {
 
 }  // namespace
 
-void StartSdlPads() {
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  SdlPadsUpdatedByPump(false);
-}
-
-void SdlPadsUpdatedByPump(bool byPump) { SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, byPump ? "1" : "0"); }
-
-void SdlUpdatePads() {
-  Uint64 now = SDL_GetTicks64();
-  if (pads.empty() && lastUpdate != 0 && now - lastUpdate < kPlugCheckIntervalMs) return;
-  lastUpdate = now;
-  SDL_JoystickUpdate();
-}
+void StartSdlPads() { SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); }
 
 bool SdlTakePadDevice(const SDL_Event& event) {
   if (event.type == SDL_CONTROLLERDEVICEADDED) {

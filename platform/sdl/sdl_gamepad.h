@@ -13,16 +13,7 @@
 
 // Opens SDL's game controllers (its mapping database, and the user's own
 // from SDL_GAMECONTROLLERCONFIG); without them the game runs without pads.
-// From then on the game's message loop updates them (SdlUpdatePads).
 void StartSdlPads();
-
-// Whether SDL updates the pads at each pump of its events: so while a
-// dialog waits for events, whose wait polls the pads only then.
-void SdlPadsUpdatedByPump(bool byPump);
-
-// Brings the pads' state and their plugging in and out up to date, as
-// events: at each call while a pad is open, else a few times a second.
-void SdlUpdatePads();
 
 // Takes a pad plugged in or pulled out; true when the event was one.
 bool SdlTakePadDevice(const SDL_Event& event);
