@@ -11,7 +11,9 @@
 # 1920x1080 shows the picture at 1440 x 1080, not a whole scale).
 # BUILD_FOLDER holds zorbena and tests/e2e/e2e_probe (built with
 # BUILD_TESTING). Sound goes to SDL's dummy driver, so the figures are the
-# picture's and the game's.
+# picture's and the game's. WINDOW_BENCH_DISPLAY=N runs the X server as :N
+# (on a machine where each user keeps to display numbers of their own)
+# instead of the first free one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "$1")
@@ -31,7 +33,15 @@ source tests/e2e/lib.sh
 start_work
 need_tools Xvfb xdotool xprop xwininfo
 
-start_xvfb "$screen"
+if [ -n "${WINDOW_BENCH_DISPLAY:-}" ]; then
+  Xvfb ":$WINDOW_BENCH_DISPLAY" -screen 0 "${screen}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$WINDOW_BENCH_DISPLAY"
+  unset GDK_SCALE
+  poll 30 xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+else
+  start_xvfb "$screen"
+fi
 "$probe" wm >"$work/wm.out" 2>&1 &
 wm_pid=$!
 poll 30 grep -q ready "$work/wm.out" || fail "the window manager did not start: $(cat "$work/wm.out")"
