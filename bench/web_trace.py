@@ -8,8 +8,11 @@ over the throw that bench/web_page.py times, each frame's work marked as a
 user timing measure from its start to its present. For the SLOWEST frames
 (default 10) it prints the events of the page's main thread that overlap
 each; then, over all frames, the time of each kind of event inside slow
-frames (over 1 ms) and inside the others, a frame. TRACE_JSON, if given,
-keeps the whole trace (chrome://tracing or Perfetto open it).
+frames (over 1 ms) and inside the others, a frame; then V8's samples of the
+main thread taken inside the frames' work, by function, in ms a frame (a
+profile of the frame's work alone, without the wait, the upload and the
+browser's own work between frames). TRACE_JSON, if given, keeps the whole
+trace (chrome://tracing or Perfetto open it).
 """
 import collections
 import json
@@ -25,7 +28,8 @@ from cdp import Browser  # noqa: E402
 
 CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
 CATEGORIES = ["v8", "v8.gc", "disabled-by-default-v8.gc", "v8.wasm", "disabled-by-default-v8.compile",
-              "devtools.timeline", "blink.user_timing", "toplevel", "__metadata"]
+              "devtools.timeline", "blink.user_timing", "toplevel", "__metadata",
+              "disabled-by-default-v8.cpu_profiler", "disabled-by-default-v8.cpu_profiler.hires"]
 SLOW_MS = 1.0
 
 # Each frame's work as a measure named after its frame, from its start to
@@ -121,6 +125,28 @@ def spans(events, thread):
     return sorted(found)
 
 
+def samples(events, thread):
+    """(time in µs, function) of each of V8's samples of the thread (its
+    profile's chunks come from the profiler's own thread)."""
+    starts, names, found = {}, {}, []
+    for event in events:
+        if event.get("name") == "Profile" and (event.get("pid"), event.get("tid")) == thread:
+            starts[event["id"]] = event["args"]["data"]["startTime"]
+    for event in events:
+        if event.get("name") != "ProfileChunk" or event.get("pid") != thread[0] or event["id"] not in starts:
+            continue
+        data = event["args"]["data"]
+        profile = data.get("cpuProfile", {})
+        for node in profile.get("nodes", []):
+            names[(event["id"], node["id"])] = node["callFrame"].get("functionName") or "(anonymous)"
+        time = starts[event["id"]]
+        for node, delta in zip(profile.get("samples", []), data.get("timeDeltas", [])):
+            time += delta
+            found.append((time, (event["id"], node)))
+        starts[event["id"]] = time
+    return sorted((time, names.get(key, "(unknown)")) for time, key in found)
+
+
 def overlap(span, frame):
     return max(0, min(span[1], frame[1]) - max(span[0], frame[0]))
 
@@ -158,6 +184,22 @@ def main():
         print("inside %s frames (%d), ms a frame:" % ("slow" if slow else "other", counts[slow]))
         for name, time in kinds[slow].most_common(15):
             print("    %7.3f  %s" % (time / 1000 / counts[slow], name))
+    taken = samples(events, main_thread(events))
+    if len(taken) < 2:
+        return
+    interval = (taken[-1][0] - taken[0][0]) / (len(taken) - 1)
+    inside, at = collections.Counter(), 0
+    for frame in frames:
+        while at < len(taken) and taken[at][0] < frame[0]:
+            at += 1
+        while at < len(taken) and taken[at][0] <= frame[1]:
+            inside[taken[at][1]] += 1
+            at += 1
+    total = sum(inside.values())
+    print("samples inside the frames' work: %d (about %.0f µs apart), %.3f ms a frame; by function, ms a frame:" % (
+        total, interval, total * interval / 1000 / len(frames)))
+    for name, count in inside.most_common(25):
+        print("    %7.4f  %s" % (count * interval / 1000 / len(frames), name[:110]))
 
 
 if __name__ == "__main__":
