@@ -12,16 +12,34 @@
   local server, so the network is not in it;
 - a frame's work in the page: the time from a frame's start to its present
   (Module.zorbena.frameWork), over the title and a throw played as
-  tests/web/web_test.py plays it, against the desktop's, the same script's
-  frames through zorbena-replay (whole process, trace to /dev/null).
+  tests/web/web_test.py plays it: the mean, the median frame and the frames
+  over a millisecond, RUNS loads. The desktop's figure is the same script's
+  frames through zorbena-replay without drawing threads (the page has none):
+  the whole process' wall time a frame, the median of RUNS runs, its CPU
+  time a frame beside it.
+
+  bench/web_page.py --against OTHER_PAGE PAGE REPLAY [RUNS]
+
+  only the frame's work, of OTHER_PAGE and PAGE loaded in turn RUNS times
+  each (OTHER_PAGE first), with the ratios PAGE / OTHER_PAGE pair by pair,
+  and the desktop's figure.
+
+The pages are served cross-origin isolated (COOP and COEP headers), so that
+performance.now() is not coarsened to 100 µs.
 """
+import argparse
+import contextlib
+import functools
 import gzip
+import http.server
 import os
+import resource
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
@@ -50,6 +68,46 @@ window.zorbenaBench = {};
 """
 
 
+# Every frame's work kept as the page adds it up (its present adds each
+# frame's figure to frameWork.milliseconds).
+KEEP_FRAMES = """
+(() => {
+  const work = Module.zorbena.frameWork;
+  let total = work.milliseconds;
+  window.zorbenaFrames = [];
+  Object.defineProperty(work, 'milliseconds', {
+    get() { return total; },
+    set(value) {
+      zorbenaFrames.push(value - total);
+      total = value;
+    },
+  });
+  return true;
+})()
+"""
+
+
+class IsolatedHandler(web_test.QuietHandler):
+    def end_headers(self):
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        super().end_headers()
+
+
+@contextlib.contextmanager
+def serve_isolated(folder):
+    handler = functools.partial(IsolatedHandler, directory=folder)
+    handler.extensions_map = dict(IsolatedHandler.extensions_map, **{".wasm": "application/wasm"})
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield "http://127.0.0.1:%d/index.html" % server.server_address[1]
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
 def download(page):
     print("download (bytes)        as served   gzip -9    brotli")
     totals = [0, 0, 0]
@@ -69,7 +127,7 @@ def download(page):
 
 def load_times(page, runs):
     dialog, first = [], []
-    with web_test.serve(page) as url:
+    with serve_isolated(page) as url:
         for _ in range(runs):
             browser = Browser(CHROMIUM)
             try:
@@ -89,6 +147,9 @@ def to_the_round(browser, url):
     captured: the frame it is at and the page point of the throw's aim."""
     browser.call("Page.navigate", url=url)
     browser.wait_for("window.Module && Module.zorbena && document.getElementById('canvas').width !== 320")
+    if not browser.evaluate("crossOriginIsolated"):
+        raise RuntimeError("the page is not cross-origin isolated: its clock is coarse")
+    browser.evaluate(KEEP_FRAMES)
     browser.evaluate(web_test.CAPTURE.replace("frame % 15 !== 0", "true"))
     left, top, width, height = web_test.canvas_box(browser)
     browser.click(left + width * 44 // 90, top + height * 72 // 115)
@@ -103,8 +164,9 @@ def to_the_round(browser, url):
     return now, web_test.picture_to_page(browser, 250, 50)
 
 
-def frame_work(page, replay):
-    with web_test.serve(page) as url:
+def page_frames(page):
+    """One load's throw: each frame's work (ms) and the replay script of it."""
+    with serve_isolated(page) as url:
         browser = Browser(CHROMIUM)
         try:
             now, aim = to_the_round(browser, url)
@@ -113,30 +175,96 @@ def frame_work(page, replay):
             web_test.wait_frame(browser, now + 48)
             browser.release(*aim)
             web_test.wait_frame(browser, now + 48 + 600)
-            recording, work = browser.evaluate("[Module.zorbena.recording(), Module.zorbena.frameWork]")
-            script = recording.splitlines()
+            recording, work, frames = browser.evaluate(
+                "[Module.zorbena.recording(), Module.zorbena.frameWork, zorbenaFrames]")
         finally:
             browser.close()
-    frames = work["frames"]
+    if len(frames) != work["frames"]:
+        raise RuntimeError("%d frames kept of the page's %d" % (len(frames), work["frames"]))
+    script = recording.splitlines()
     seeds = [line for line in script if line.startswith("seed ")]
     events = [line for line in script if line[:1].isdigit()]
+    return frames, "%s\nmode 2\nframes %d\n%s\n" % (seeds[-1], len(frames), "\n".join(events))
+
+
+def describe(frames):
+    slow = [frame for frame in frames if frame > 1]
+    return "mean %.3f, median frame %.3f, %d over 1 ms (%.1f ms of them)" % (
+        statistics.mean(frames), statistics.median(frames), len(slow), sum(slow))
+
+
+def desktop_frame(replay, script, frames, runs):
+    """zorbena-replay without drawing threads on the script: the median of
+    `runs` runs' wall time a frame and of their CPU time (user and system)."""
+    walls, cpus = [], []
     with tempfile.NamedTemporaryFile("w", suffix=".replay") as file:
-        file.write("%s\nmode 2\nframes %d\n%s\n" % (seeds[-1], frames, "\n".join(events)))
+        file.write(script)
         file.flush()
-        start = time.perf_counter()
-        subprocess.run([replay, file.name], stdout=subprocess.DEVNULL, check=True)
-        desktop = (time.perf_counter() - start) * 1000 / frames
-    page_frame = work["milliseconds"] / frames
-    print("a frame's work (ms, %d frames: title, a throw, its flight): page %.3f, desktop (zorbena-replay) %.3f,"
-          " ratio %.1f" % (frames, page_frame, desktop, page_frame / desktop))
+        for _ in range(runs):
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            start = time.perf_counter()
+            subprocess.run([replay, "--drawing-threads", "0", file.name], stdout=subprocess.DEVNULL, check=True)
+            walls.append((time.perf_counter() - start) * 1000 / frames)
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            cpu = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+            cpus.append(cpu * 1000 / frames)
+    return statistics.median(walls), statistics.median(cpus)
+
+
+def frame_work(page, replay, runs):
+    means, medians, script, count = [], [], None, 0
+    for run in range(runs):
+        frames, script = page_frames(page)
+        count = len(frames)
+        print("  load %d: %s" % (run + 1, describe(frames)))
+        means.append(statistics.mean(frames))
+        medians.append(statistics.median(frames))
+    wall, cpu = desktop_frame(replay, script, count, runs)
+    page_mean, page_median = statistics.median(means), statistics.median(medians)
+    print("a frame's work (ms, %d frames: title, a throw, its flight; medians of %d loads): page mean %.3f,"
+          " median frame %.3f" % (count, runs, page_mean, page_median))
+    print("desktop (zorbena-replay --drawing-threads 0, whole process, median of %d runs): wall %.3f, CPU %.3f"
+          % (runs, wall, cpu))
+    print("page against desktop wall: mean %.2f, median frame %.2f" % (page_mean / wall, page_median / wall))
+
+
+def against(old, new, replay, runs):
+    """The frame's work of two pages loaded in turn, old first."""
+    script, count = None, 0
+    ratios = {"mean": [], "median frame": []}
+    figures = {old: {"mean": [], "median frame": []}, new: {"mean": [], "median frame": []}}
+    for run in range(runs):
+        for page in (old, new):
+            frames, script = page_frames(page)
+            count = len(frames)
+            figures[page]["mean"].append(statistics.mean(frames))
+            figures[page]["median frame"].append(statistics.median(frames))
+            print("  pair %d %s: %s" % (run + 1, "old" if page == old else "new", describe(frames)))
+        for what in ratios:
+            ratios[what].append(figures[new][what][-1] / figures[old][what][-1])
+    for what, values in ratios.items():
+        print("%s: old %.3f, new %.3f ms (medians); new / old pair by pair: median %.3f (%s)" % (
+            what, statistics.median(figures[old][what]), statistics.median(figures[new][what]),
+            statistics.median(values), " ".join("%.2f" % value for value in values)))
+    wall, cpu = desktop_frame(replay, script, count, runs)
+    print("desktop (zorbena-replay --drawing-threads 0, the last load's script, median of %d runs): wall %.3f,"
+          " CPU %.3f; new page's mean against its wall %.2f" % (
+              runs, wall, cpu, statistics.median(figures[new]["mean"]) / wall))
 
 
 def main():
-    page, replay = sys.argv[1], sys.argv[2]
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
-    download(page)
-    load_times(page, runs)
-    frame_work(page, replay)
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--against", metavar="OTHER_PAGE")
+    parser.add_argument("page")
+    parser.add_argument("replay")
+    parser.add_argument("runs", nargs="?", type=int, default=5)
+    arguments = parser.parse_args()
+    if arguments.against:
+        against(arguments.against, arguments.page, arguments.replay, arguments.runs)
+        return
+    download(arguments.page)
+    load_times(arguments.page, arguments.runs)
+    frame_work(arguments.page, arguments.replay, arguments.runs)
 
 
 if __name__ == "__main__":

@@ -26,7 +26,7 @@ IDLE = ("(idle)", "(program)")
 
 
 def profile_throw(page):
-    with web_test.serve(page) as url:
+    with web_page.serve_isolated(page) as url:
         browser = Browser(CHROMIUM)
         try:
             browser.call("Profiler.enable")

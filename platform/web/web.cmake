@@ -75,16 +75,36 @@ add_dependencies(zorbena_platform_web zorbena_cp932_table)
 
 # The page keeps the player's replay script and shows an opened recording
 # with the desktop's script reader and feeder.
-add_executable(zorbena app/main/zorbena_web_main.cpp replay/script.cpp replay/script_file.cpp replay/feeder.cpp
-                       replay/show_recording.cpp)
+set(page_sources app/main/zorbena_web_main.cpp replay/script.cpp replay/script_file.cpp replay/feeder.cpp
+                 replay/show_recording.cpp)
+add_executable(zorbena ${page_sources})
 target_link_libraries(zorbena PRIVATE ${ZORBENA_GAME_LIBS} zorbena_platform_web)
 # The game's blocking loops (the message loop, the modal dialog) give the
 # browser its turn through Asyncify. Static data starts at 64 KiB: a name
 # below that address would pass for an integer resource id
 # (IS_INTRESOURCE), which Windows never hands out as a pointer.
-target_link_options(zorbena PRIVATE -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
-                    -sFORCE_FILESYSTEM=1 -sGLOBAL_BASE=65536)
-set_target_properties(zorbena PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${page_dir} SUFFIX .js)
+#
+# Asyncify instruments every function that may be on the stack at a wait,
+# and any indirect call counts as one that may reach a wait. The functions
+# in asyncify_remove.txt (the rasterizer, the font engine, the C library's
+# formatting, files and allocation) make indirect calls only to drawing,
+# formatting and file code, never to a wait: they are left plain, and with
+# them their callers that have no other way to a wait.
+set(asyncify_remove ${CMAKE_CURRENT_LIST_DIR}/asyncify_remove.txt)
+set(page_link_options -sASYNCIFY -sASYNCIFY_REMOVE=@${asyncify_remove} -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+                      -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -sGLOBAL_BASE=65536)
+target_link_options(zorbena PRIVATE ${page_link_options})
+set_target_properties(zorbena PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${page_dir} SUFFIX .js LINK_DEPENDS ${asyncify_remove})
+
+# The same page with Asyncify's checks (page-checked/, for the browser
+# tests): a wait reached through a function the list leaves plain stops it
+# with an error instead of going on with a broken stack.
+set(checked_dir ${CMAKE_BINARY_DIR}/page-checked)
+add_executable(zorbena_checked ${page_sources})
+target_link_libraries(zorbena_checked PRIVATE ${ZORBENA_GAME_LIBS} zorbena_platform_web)
+target_link_options(zorbena_checked PRIVATE ${page_link_options} -sASSERTIONS=1)
+set_target_properties(zorbena_checked PROPERTIES OUTPUT_NAME zorbena RUNTIME_OUTPUT_DIRECTORY ${checked_dir} SUFFIX .js
+                                                 LINK_DEPENDS ${asyncify_remove})
 
 # The data package: the game's data files and the baked text under /res.
 set(staged_data)
@@ -110,3 +130,12 @@ add_custom_command(OUTPUT ${page_dir}/index.html
                    DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/index.html)
 add_custom_target(zorbena_page ALL DEPENDS ${page_dir}/zorbena.data ${page_dir}/zorbena-data.js ${page_dir}/index.html)
 add_dependencies(zorbena_page zorbena)
+set(checked_copies)
+foreach(file zorbena.data zorbena-data.js index.html)
+  add_custom_command(OUTPUT ${checked_dir}/${file}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${page_dir}/${file} ${checked_dir}/${file}
+                     DEPENDS ${page_dir}/${file})
+  list(APPEND checked_copies ${checked_dir}/${file})
+endforeach()
+add_custom_target(zorbena_page_checked ALL DEPENDS ${checked_copies})
+add_dependencies(zorbena_page_checked zorbena_checked)
