@@ -25,14 +25,22 @@ constexpr double kLongestStep = 0.1;
 // together: a button pressed on any; the stick pushed furthest. Returns
 // how many pads there are. A page the browser keeps from the pads (not a
 // secure context, or an embedding that forbids them) has none.
+// The browser's first look at the pads in a frame costs some 40 us even
+// with none there, so while no pad is seen they are looked at only after a
+// 'gamepadconnected' event (web_page.cpp) and twice a second besides.
 EM_JS(int, PageReadPads, (double* out), {
+  var z = Module.zorbena;
+  for (var i = 0; i < 18; ++i) HEAPF64[(out >> 3) + i] = 0;
+  var now = performance.now();
+  if (!z.padsSeen && !z.padConnected && now - (z.padsLookedAt || -1e9) < 500) return 0;
+  z.padConnected = false;
+  z.padsLookedAt = now;
   var pads = [];
   try {
     pads = navigator.getGamepads ? navigator.getGamepads() : [];
   } catch (error) {
   }
   var count = 0;
-  for (var i = 0; i < 18; ++i) HEAPF64[(out >> 3) + i] = 0;
   var furthest = 0;
   for (var p = 0; p < pads.length; ++p) {
     var pad = pads[p];
@@ -51,6 +59,7 @@ EM_JS(int, PageReadPads, (double* out), {
       HEAPF64[(out >> 3) + 17] = y;
     }
   }
+  z.padsSeen = count > 0;
   return count;
 });
 // clang-format on

@@ -176,8 +176,10 @@ EM_JS(void, PageInstallHandlers, (), {
     }
     holdFree.blur();
   });
-  // A pad plugged in wakes a wait, so that a dialog reads it from then on.
+  // A pad plugged in is read at once, and wakes a wait, so that a dialog
+  // reads it from then on.
   window.addEventListener('gamepadconnected', function() {
+    z.padConnected = true;
     if (z.wake) {
       var wake = z.wake;
       z.wake = null;
