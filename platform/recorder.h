@@ -11,11 +11,13 @@
 
 namespace recorder {
 
-// Lines go to `output` (null: recording off), some kilobytes at a time: all
-// of them have reached it when the output is set again (to null at the end)
-// and when OutputFailed is asked.
+// Lines go to `output` (null: recording off), some kilobytes at a time, from
+// a thread of their own: all of them have reached it when the output is set
+// again (to null at the end).
 void SetOutput(std::FILE* output);
-// True once a line could not be written to the output (a full disk).
+// True once a line could not be written to the output (a full disk), of the
+// lines written so far; it stays true after the output is set to null, until
+// another is set.
 bool OutputFailed();
 // Lines are appended to `lines` as well (null: none); for tests.
 void SetCapture(std::string* lines);

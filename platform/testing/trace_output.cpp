@@ -1,54 +1,206 @@
 #include "platform/testing/trace_output.h"
 
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
 namespace recorder {
 namespace {
 
+// What the game's thread hands over: records of a tag byte each, a sprite
+// call's words or a line's length and bytes.
+enum Tag : char { kLineTag, kSpriteTag };
+
+// Records are handed over this many bytes at a time, and at most this many
+// batches wait: the game then waits for the writer to catch up.
+constexpr size_t kBatchBytes = 65536;
+constexpr size_t kBatchesAhead = 8;
+
+// The thread that turns batches into lines and writes them to the file, in
+// the order they were handed over.
+class TraceWriter {
+ public:
+  ~TraceWriter() { Stop(); }
+
+  // Every record handed over before is written when it returns.
+  void SetFile(std::FILE* file) {
+    Finish();
+    std::unique_lock<std::mutex> lock(mutex_);
+    file_ = file;
+    if (file) failed_ = false;
+    if (file && !thread_.joinable()) {
+      stopping_ = false;
+      thread_ = std::thread([this] { Work(); });
+    }
+  }
+
+  bool Failed() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return failed_;
+  }
+
+  std::string& batch() { return batch_; }
+
+  void HandOver() {
+    if (batch_.empty()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    written_.wait(lock, [this] { return waiting_.size() < kBatchesAhead; });
+    waiting_.push_back(std::move(batch_));
+    if (spare_.empty()) {
+      batch_ = std::string();
+      batch_.reserve(kBatchBytes + 4096);
+    } else {
+      batch_ = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    if (idle_) handed_.notify_one();
+  }
+
+ private:
+  void Finish() {
+    HandOver();
+    std::unique_lock<std::mutex> lock(mutex_);
+    written_.wait(lock, [this] { return waiting_.empty() && !busy_; });
+  }
+
+  void Stop() {
+    Finish();
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    handed_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      idle_ = true;
+      handed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+      idle_ = false;
+      if (waiting_.empty()) return;
+      std::string records = std::move(waiting_.front());
+      waiting_.pop_front();
+      busy_ = true;
+      std::FILE* file = file_;
+      lock.unlock();
+      Lines(records);
+      bool failed = file && std::fwrite(text_.data(), 1, text_.size(), file) != text_.size();
+      failed = failed || (file && std::ferror(file));
+      records.clear();
+      lock.lock();
+      busy_ = false;
+      failed_ = failed_ || failed;
+      spare_.push_back(std::move(records));
+      written_.notify_all();
+    }
+  }
+
+  // The lines of a batch's records, in text_.
+  void Lines(const std::string& records) {
+    text_.clear();
+    for (size_t at = 0; at < records.size();) {
+      char tag = records[at++];
+      if (tag == kSpriteTag) {
+        SpriteKey key;
+        std::memcpy(key.words, records.data() + at, sizeof key.words);
+        at += sizeof key.words;
+        text_.append(SpriteLineText(memo_, key, space_));
+      } else {
+        uint32_t length;
+        std::memcpy(&length, records.data() + at, sizeof length);
+        at += sizeof length;
+        text_.append(records, at, length);
+        at += length;
+      }
+    }
+  }
+
+  std::string batch_;  // the game's thread's, being filled
+
+  std::mutex mutex_;
+  std::condition_variable handed_;   // a batch waits, or the thread is to stop
+  std::condition_variable written_;  // a batch was written
+  std::deque<std::string> waiting_;  // handed over, not yet taken
+  std::vector<std::string> spare_;   // written, to be filled again
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+  bool idle_ = false;  // the thread waits for a batch
+  bool busy_ = false;  // the thread writes a batch
+  bool stopping_ = false;
+  std::thread thread_;
+
+  // The thread's own.
+  SpriteMemo memo_;
+  SpriteLineSpace space_;
+  std::string text_;
+};
+
+// Made on first use; at the program's exit it writes what was handed over.
+TraceWriter& Writer() {
+  static TraceWriter writer;
+  return writer;
+}
+
 std::FILE* file = nullptr;
 std::string* capture = nullptr;
+// The capture's lines are made on the calling thread, with a memo of its own.
+SpriteMemo captureMemo;
 
-// Lines for `file` are gathered and handed over some kilobytes at a time
-// (and whenever the file changes or is asked whether it failed), not one
-// library call a line.
-constexpr size_t kPendingLimit = 16384;
-std::string pending;
+void Record(std::string& batch) {
+  if (batch.size() >= kBatchBytes) Writer().HandOver();
+}
 
-void WritePending() {
-  if (file && !pending.empty()) std::fwrite(pending.data(), 1, pending.size(), file);
-  pending.clear();
+void RecordLine(std::string_view line, bool newline) {
+  std::string& batch = Writer().batch();
+  uint32_t length = static_cast<uint32_t>(line.size() + (newline ? 1 : 0));
+  batch.push_back(kLineTag);
+  batch.append(reinterpret_cast<const char*>(&length), sizeof length);
+  batch.append(line);
+  if (newline) batch.push_back('\n');
+  Record(batch);
 }
 
 }  // namespace
 
 void SetTraceFile(std::FILE* out) {
-  WritePending();
   file = out;
+  Writer().SetFile(out);
 }
 
-bool TraceFileFailed() {
-  WritePending();
-  return file && std::ferror(file);
-}
+bool TraceFileFailed() { return Writer().Failed(); }
 
 void SetTraceCapture(std::string* lines) { capture = lines; }
 bool TraceEnabled() { return file || capture; }
 
 void EmitTerminated(std::string_view line) {
-  if (file) {
-    pending.append(line);
-    if (pending.size() >= kPendingLimit) WritePending();
-  }
+  if (file) RecordLine(line, false);
   if (capture) capture->append(line);
 }
 
 void Emit(std::string_view line) {
-  if (file) {
-    pending.append(line);
-    pending.push_back('\n');
-    if (pending.size() >= kPendingLimit) WritePending();
-  }
+  if (file) RecordLine(line, true);
   if (capture) {
     capture->append(line);
     capture->push_back('\n');
+  }
+}
+
+void EmitSprite(const SpriteKey& key) {
+  if (file) {
+    std::string& batch = Writer().batch();
+    batch.push_back(kSpriteTag);
+    batch.append(reinterpret_cast<const char*>(key.words), sizeof key.words);
+    Record(batch);
+  }
+  if (capture) {
+    SpriteLineSpace space;
+    capture->append(SpriteLineText(captureMemo, key, space));
   }
 }
 

@@ -195,9 +195,9 @@ TEST_F(TraceLines, TextLinesAreTheirArgumentsWhetherNewOrRepeated) {
   }
 }
 
-// Lines reach a file output some kilobytes at a time: all of them are there
-// when the output is asked whether it failed and when it is set again.
-TEST(TraceOutput, EveryLineHasReachedTheFileWhenAskedOrReplaced) {
+// Lines reach a file output some kilobytes at a time, from a thread of
+// their own: all of them, in order, are there when the output is set again.
+TEST(TraceOutput, EveryLineHasReachedTheFileWhenReplaced) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   auto contents = [file] {
@@ -215,16 +215,42 @@ TEST(TraceOutput, EveryLineHasReachedTheFileWhenAskedOrReplaced) {
     expected += "frame " + std::to_string(frame) + "\n" + "sprite " + std::to_string(frame) +
                 " 0 1 1 0 0 0 0 ffffffff 1 129 1 1\n";
   }
-  EXPECT_FALSE(recorder::OutputFailed());
-  EXPECT_EQ(contents(), expected);
-  std::fseek(file, 0, SEEK_END);
-  for (int k = 0; k < 2000; ++k) {
-    recorder::Sound(k);
-    expected += "sound " + std::to_string(k) + "\n";
-  }
   recorder::SetOutput(nullptr);
   EXPECT_EQ(contents(), expected);
+  recorder::SetOutput(file);
+  // Several batches' worth, sprites and other lines mixed, repeated sprites
+  // among them.
+  for (int k = 0; k < 20000; ++k) {
+    recorder::Sound(k);
+    recorder::Sprite(static_cast<float>(k % 7) * 0.1f, -2.5f, 1, 1, 16, 16, 0.01746f, 3, 0x80FF0000u, 0, 0, 32, k);
+    expected += "sound " + std::to_string(k) + "\nsprite " + recorder::FormatFloat(static_cast<float>(k % 7) * 0.1f) +
+                " -2.5 1 1 16 16 0.0174599998 3 80ff0000 0 0 32 " + std::to_string(k) + "\n";
+  }
+  recorder::SetOutput(nullptr);
+  EXPECT_FALSE(recorder::OutputFailed());
+  EXPECT_EQ(contents(), expected);
   std::fclose(file);
+}
+
+// A failed write is told once the lines are written, and stays told until
+// another output is set.
+TEST(TraceOutput, AFailedWriteIsToldAfterTheOutputIsSetToNull) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  // Unbuffered, so that the write of the lines is the one that fails.
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  recorder::SetOutput(full);
+  for (int k = 0; k < 10; ++k) recorder::Sound(k);
+  recorder::SetOutput(nullptr);
+  EXPECT_TRUE(recorder::OutputFailed());
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  recorder::SetOutput(file);
+  recorder::Sound(0);
+  recorder::SetOutput(nullptr);
+  EXPECT_FALSE(recorder::OutputFailed());
+  std::fclose(file);
+  std::fclose(full);
 }
 
 }  // namespace
