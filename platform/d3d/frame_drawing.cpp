@@ -39,6 +39,10 @@ struct Frame {
   std::vector<Draw> draws;
   std::vector<uint8_t> masks;
   std::vector<int> edges;
+  // The edges differ from the frame before's: no band may draw the frame
+  // before every band has drawn the frames before it, or two bands would
+  // draw the same rows at once.
+  bool resplit = false;
   Surface workTarget{};
   std::function<void(const Surface&)> work;
 
@@ -88,7 +92,8 @@ constexpr uint64_t kBalanceEvery = 16;
 // of every frame in order at its own pace: a band's rows depend on the draws
 // alone, so the bands need not wait for one another, except that a frame
 // with work after it is drawn by every band, and its work run, before any
-// band draws the next. `recording` is the game's thread's, frame n of
+// band draws the next, and that a frame with new edges waits for every band
+// to have drawn the frames before it. `recording` is the game's thread's, frame n of
 // `ahead` the drawing threads' from its hand-over until it is complete.
 class Drawing {
  public:
@@ -126,7 +131,7 @@ class Drawing {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       if (handedOver_ - complete_ >= kFramesAhead) WaitUntilComplete(lock, handedOver_ - kFramesAhead / 2);
-      if (handedOver_ % kBalanceEvery == 0) Balance();
+      recording_.resplit = handedOver_ % kBalanceEvery == 0 && Balance();
       recording_.edges = split_;
       uint64_t slot = handedOver_ % kFramesAhead;
       std::swap(recording_, ahead_[slot]);
@@ -170,25 +175,34 @@ class Drawing {
   }
 
   // The split from the time each band took for its width since the last
-  // balance; left as it is until every band has drawn something.
-  void Balance() {
-    if (spentWidth_.empty()) return;
+  // balance; left as it is until every band has drawn something. True when
+  // the edges moved.
+  bool Balance() {
+    if (spentWidth_.empty()) return false;
     std::vector<double> costPerWidth(spentWidth_.size());
     for (size_t band = 0; band < spentWidth_.size(); ++band) {
-      if (spentWidth_[band] == 0) return;
+      if (spentWidth_[band] == 0) return false;
       costPerWidth[band] = static_cast<double>(spentNanoseconds_[band]) / static_cast<double>(spentWidth_[band]);
     }
-    split_ = BalancedSplit(split_, costPerWidth);
+    std::vector<int> balanced = BalancedSplit(split_, costPerWidth);
     std::fill(spentNanoseconds_.begin(), spentNanoseconds_.end(), 0);
     std::fill(spentWidth_.begin(), spentWidth_.end(), 0);
+    if (balanced == split_) return false;
+    split_ = std::move(balanced);
+    return true;
+  }
+
+  // Whether frame `number` waits for every frame before it to be complete.
+  bool WaitsForThoseBefore(uint64_t number) const {
+    return ahead_[number % kFramesAhead].resplit || ahead_[(number - 1) % kFramesAhead].work;
   }
 
   // Whether band's next frame may be drawn: it has been handed over, and
-  // the frame before it is complete if it has work after it.
+  // the frames before it are complete if it must wait for them.
   bool NextReady(int band) const {
     uint64_t next = drawnBy_[static_cast<size_t>(band)];
     if (next >= handedOver_) return false;
-    return next == 0 || complete_ >= next || !ahead_[(next - 1) % kFramesAhead].work;
+    return next == 0 || complete_ >= next || !WaitsForThoseBefore(next);
   }
 
   // The thread of band `band`.
@@ -218,16 +232,15 @@ class Drawing {
           frame.edges[static_cast<size_t>(band) + 1] - frame.edges[static_cast<size_t>(band)];
       drawnBy_[static_cast<size_t>(band)] = number + 1;
       if (--bandsLeft_[slot] > 0) continue;
-      bool hadWork = static_cast<bool>(frame.work);
-      if (hadWork) {
+      if (frame.work) {
         lock.unlock();
         frame.work(frame.workTarget);
         lock.lock();
       }
       complete_ = number + 1;
       if (wanted_ != 0 && complete_ >= wanted_) drawn_.notify_one();
-      // The bands waiting for the work to be done may go on.
-      if (hadWork && idle_ > 0) handed_.notify_all();
+      // The bands waiting for this frame to be complete may go on.
+      if (idle_ > 0 && complete_ < handedOver_ && WaitsForThoseBefore(complete_)) handed_.notify_all();
     }
   }
 
