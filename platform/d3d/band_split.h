@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace frame_drawing {
@@ -16,6 +17,9 @@ namespace frame_drawing {
 constexpr int kSplitWhole = 1 << 16;
 // No band is made narrower than this, so that its cost per row stays measured.
 constexpr int kNarrowestBand = kSplitWhole / 32;
+// Edges that would move less than this stay: a frame with new edges waits
+// for every band, so small moves cost more than they gain.
+constexpr int kSmallestMove = kSplitWhole / 128;
 
 inline std::vector<int> EvenSplit(int bands) {
   std::vector<int> edges(static_cast<size_t>(bands) + 1);
@@ -32,7 +36,8 @@ inline int BandStart(const std::vector<int>& edges, int height, int band) {
 
 // The split halfway from `edges` to the one that would give every band the
 // same cost, taking each band's cost per row (`costPerWidth[b]`, the time it
-// took over its width) as even across its rows. Costs of nothing leave the split as it is.
+// took over its width) as even across its rows. Costs of nothing, and moves
+// under kSmallestMove, leave the split as it is.
 inline std::vector<int> BalancedSplit(const std::vector<int>& edges, const std::vector<double>& costPerWidth) {
   const size_t bands = edges.size() - 1;
   double total = 0;
@@ -54,12 +59,14 @@ inline std::vector<int> BalancedSplit(const std::vector<int>& edges, const std::
     balanced[edge] = static_cast<int>((edges[edge] + target) / 2);
   }
   // Every band at least kNarrowestBand wide, the edges in order.
+  int moved = 0;
   for (size_t edge = 1; edge < bands; ++edge) {
     int low = balanced[edge - 1] + kNarrowestBand;
     int high = kSplitWhole - kNarrowestBand * static_cast<int>(bands - edge);
     balanced[edge] = std::max(low, std::min(balanced[edge], high));
+    moved = std::max(moved, std::abs(balanced[edge] - edges[edge]));
   }
-  return balanced;
+  return moved < kSmallestMove ? edges : balanced;
 }
 
 }  // namespace frame_drawing

@@ -86,7 +86,7 @@ constexpr uint64_t kFramesAhead = 16;
 constexpr uint64_t kWakeAfter = 8;
 // The bands are balanced again after this many frames, by the time each
 // took for its rows.
-constexpr uint64_t kBalanceEvery = 16;
+constexpr uint64_t kBalanceEvery = 32;
 
 // The drawing threads and the frames they draw. Each thread draws its band
 // of every frame in order at its own pace: a band's rows depend on the draws

@@ -19,6 +19,14 @@ enum Tag : char { kLineTag, kSpriteTag };
 // batches wait: the game then waits for the writer to catch up.
 constexpr size_t kBatchBytes = 65536;
 constexpr size_t kBatchesAhead = 8;
+constexpr size_t kSpriteRecordBytes = 1 + sizeof(SpriteKey::words);
+
+// `used` bytes of records; `bytes` has room for a sprite's past kBatchBytes,
+// so that a sprite's record is copied without a test of its size.
+struct Batch {
+  std::vector<char> bytes = std::vector<char>(kBatchBytes + kSpriteRecordBytes);
+  size_t used = 0;
+};
 
 // The thread that turns batches into lines and writes them to the file, in
 // the order they were handed over.
@@ -43,16 +51,33 @@ class TraceWriter {
     return failed_;
   }
 
-  std::string& batch() { return batch_; }
+  // Where the game's thread writes a record of `size` bytes.
+  char* Room(size_t size) {
+    if (batch_.used + size > batch_.bytes.size()) batch_.bytes.resize(batch_.used + size);
+    char* room = batch_.bytes.data() + batch_.used;
+    batch_.used += size;
+    return room;
+  }
+
+  // A sprite's record, which always has room: the batch is handed over
+  // once it holds kBatchBytes.
+  char* SpriteRoom() {
+    char* room = batch_.bytes.data() + batch_.used;
+    batch_.used += kSpriteRecordBytes;
+    return room;
+  }
+
+  void HandOverWhenFull() {
+    if (batch_.used >= kBatchBytes) HandOver();
+  }
 
   void HandOver() {
-    if (batch_.empty()) return;
+    if (batch_.used == 0) return;
     std::unique_lock<std::mutex> lock(mutex_);
     written_.wait(lock, [this] { return waiting_.size() < kBatchesAhead; });
     waiting_.push_back(std::move(batch_));
     if (spare_.empty()) {
-      batch_ = std::string();
-      batch_.reserve(kBatchBytes + 4096);
+      batch_ = Batch();
     } else {
       batch_ = std::move(spare_.back());
       spare_.pop_back();
@@ -84,7 +109,7 @@ class TraceWriter {
       handed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
       idle_ = false;
       if (waiting_.empty()) return;
-      std::string records = std::move(waiting_.front());
+      Batch records = std::move(waiting_.front());
       waiting_.pop_front();
       busy_ = true;
       std::FILE* file = file_;
@@ -92,7 +117,7 @@ class TraceWriter {
       Lines(records);
       bool failed = file && std::fwrite(text_.data(), 1, text_.size(), file) != text_.size();
       failed = failed || (file && std::ferror(file));
-      records.clear();
+      records.used = 0;
       lock.lock();
       busy_ = false;
       failed_ = failed_ || failed;
@@ -102,32 +127,33 @@ class TraceWriter {
   }
 
   // The lines of a batch's records, in text_.
-  void Lines(const std::string& records) {
+  void Lines(const Batch& records) {
     text_.clear();
-    for (size_t at = 0; at < records.size();) {
-      char tag = records[at++];
+    const char* bytes = records.bytes.data();
+    for (size_t at = 0; at < records.used;) {
+      char tag = bytes[at++];
       if (tag == kSpriteTag) {
         SpriteKey key;
-        std::memcpy(key.words, records.data() + at, sizeof key.words);
+        std::memcpy(key.words, bytes + at, sizeof key.words);
         at += sizeof key.words;
         text_.append(SpriteLineText(memo_, key, space_));
       } else {
         uint32_t length;
-        std::memcpy(&length, records.data() + at, sizeof length);
+        std::memcpy(&length, bytes + at, sizeof length);
         at += sizeof length;
-        text_.append(records, at, length);
+        text_.append(bytes + at, length);
         at += length;
       }
     }
   }
 
-  std::string batch_;  // the game's thread's, being filled
+  Batch batch_;  // the game's thread's, being filled
 
   std::mutex mutex_;
   std::condition_variable handed_;   // a batch waits, or the thread is to stop
   std::condition_variable written_;  // a batch was written
-  std::deque<std::string> waiting_;  // handed over, not yet taken
-  std::vector<std::string> spare_;   // written, to be filled again
+  std::deque<Batch> waiting_;        // handed over, not yet taken
+  std::vector<Batch> spare_;         // written, to be filled again
   std::FILE* file_ = nullptr;
   bool failed_ = false;
   bool idle_ = false;  // the thread waits for a batch
@@ -152,18 +178,16 @@ std::string* capture = nullptr;
 // The capture's lines are made on the calling thread, with a memo of its own.
 SpriteMemo captureMemo;
 
-void Record(std::string& batch) {
-  if (batch.size() >= kBatchBytes) Writer().HandOver();
-}
-
 void RecordLine(std::string_view line, bool newline) {
-  std::string& batch = Writer().batch();
+  TraceWriter& writer = Writer();
   uint32_t length = static_cast<uint32_t>(line.size() + (newline ? 1 : 0));
-  batch.push_back(kLineTag);
-  batch.append(reinterpret_cast<const char*>(&length), sizeof length);
-  batch.append(line);
-  if (newline) batch.push_back('\n');
-  Record(batch);
+  char* room = writer.Room(1 + sizeof length + length);
+  *room++ = kLineTag;
+  std::memcpy(room, &length, sizeof length);
+  room += sizeof length;
+  line.copy(room, line.size());
+  if (newline) room[line.size()] = '\n';
+  writer.HandOverWhenFull();
 }
 
 }  // namespace
@@ -193,10 +217,11 @@ void Emit(std::string_view line) {
 
 void EmitSprite(const SpriteKey& key) {
   if (file) {
-    std::string& batch = Writer().batch();
-    batch.push_back(kSpriteTag);
-    batch.append(reinterpret_cast<const char*>(key.words), sizeof key.words);
-    Record(batch);
+    TraceWriter& writer = Writer();
+    char* room = writer.SpriteRoom();
+    *room = kSpriteTag;
+    std::memcpy(room + 1, key.words, sizeof key.words);
+    writer.HandOverWhenFull();
   }
   if (capture) {
     SpriteLineSpace space;

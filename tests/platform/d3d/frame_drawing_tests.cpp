@@ -127,7 +127,8 @@ TEST(BandSplit, MovesHalfwayToEqualCostsAndKeepsEveryBandDrawn) {
   }
 }
 
-// Repeated balances settle where the costs are equal.
+// Repeated balances settle where the costs are equal, to within what the
+// smallest move leaves.
 TEST(BandSplit, SettlesWhereTheBandsCostTheSame) {
   // Rows below the middle cost four times those above it.
   auto cost = [](double from, double to) {
@@ -144,7 +145,7 @@ TEST(BandSplit, SettlesWhereTheBandsCostTheSame) {
   }
   double whole = cost(0, frame_drawing::kSplitWhole);
   for (size_t band = 0; band + 1 < edges.size(); ++band) {
-    EXPECT_NEAR(cost(edges[band], edges[band + 1]) / whole, 1.0 / 3, 0.01) << "band " << band;
+    EXPECT_NEAR(cost(edges[band], edges[band + 1]) / whole, 1.0 / 3, 0.025) << "band " << band;
   }
 }
 
