@@ -5,9 +5,11 @@
 // and the tests set one).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace recorder {
 
@@ -34,6 +36,23 @@ void Message(const char* shiftJisText);
 void Exit(int code);
 // Any other line, already formatted (the replay's state dump).
 void Line(const std::string& line);
+
+// A number of a numbers line: an int as %d, a float as FormatFloat prints it.
+struct TraceNumber {
+  bool isFloat;
+  uint32_t bits;
+};
+TraceNumber IntNumber(int32_t value);
+TraceNumber FloatNumber(float value);
+constexpr size_t kMostLineNumbers = 32;
+// The line "WORD N1 N2 ...", made from the numbers where the trace is
+// written rather than on the calling thread (the replay's object lines).
+void NumbersLine(std::string_view word, const TraceNumber* numbers, size_t count);
+template <size_t N>
+void NumbersLine(std::string_view word, const TraceNumber (&numbers)[N]) {
+  static_assert(N <= kMostLineNumbers);
+  NumbersLine(word, numbers, N);
+}
 
 // "%.9g" of a 32-bit float: the shortest form that reads back exactly.
 std::string FormatFloat(float value);

@@ -120,4 +120,11 @@ void Line(const std::string& line) {
   if (Enabled()) Emit(line);
 }
 
+TraceNumber IntNumber(int32_t value) { return TraceNumber{false, static_cast<uint32_t>(value)}; }
+TraceNumber FloatNumber(float value) { return TraceNumber{true, Bits(value)}; }
+
+void NumbersLine(std::string_view word, const TraceNumber* numbers, size_t count) {
+  if (Enabled()) EmitNumbers(word, numbers, count);
+}
+
 }  // namespace recorder

@@ -1,5 +1,7 @@
 #include "platform/testing/trace_output.h"
 
+#include <algorithm>
+#include <charconv>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -8,12 +10,37 @@
 #include <utility>
 #include <vector>
 
+#include "platform/testing/float_text.h"
+
 namespace recorder {
 namespace {
 
-// What the game's thread hands over: records of a tag byte each, a sprite
-// call's words or a line's length and bytes.
-enum Tag : char { kLineTag, kSpriteTag };
+// What the game's thread hands over: records of a tag byte each, then a
+// sprite call's words; a line's length and bytes; or a numbers line's word
+// (its length in a byte, then its bytes), the count of numbers in a byte, a
+// mask of those that are floats and their bits.
+enum Tag : char { kLineTag, kSpriteTag, kNumbersTag };
+
+// The numbers line of `word` and `count` numbers, the floats those of
+// `floatMask`, with its newline, at `out`; returns its end.
+char* WriteNumbersLine(char* out, std::string_view word, size_t count, uint32_t floatMask, const uint32_t* bits) {
+  out = std::copy(word.begin(), word.end(), out);
+  for (size_t k = 0; k < count; ++k) {
+    *out++ = ' ';
+    if (floatMask >> k & 1) {
+      float value;
+      std::memcpy(&value, &bits[k], sizeof value);
+      out = WriteFloat(out, out + 16, value);
+    } else {
+      out = std::to_chars(out, out + 11, static_cast<int32_t>(bits[k])).ptr;
+    }
+  }
+  *out++ = '\n';
+  return out;
+}
+
+// The longest numbers line: the word, then a space and 16 characters a number.
+constexpr size_t kNumbersLineSpace = 256 + kMostLineNumbers * 17 + 1;
 
 // Records are handed over this many bytes at a time, and at most this many
 // batches wait: the game then waits for the writer to catch up.
@@ -132,7 +159,17 @@ class TraceWriter {
     const char* bytes = records.bytes.data();
     for (size_t at = 0; at < records.used;) {
       char tag = bytes[at++];
-      if (tag == kSpriteTag) {
+      if (tag == kNumbersTag) {
+        std::string_view word(bytes + at + 1, static_cast<uint8_t>(bytes[at]));
+        at += 1 + word.size();
+        size_t count = static_cast<uint8_t>(bytes[at++]);
+        uint32_t floatMask, bits[kMostLineNumbers];
+        std::memcpy(&floatMask, bytes + at, sizeof floatMask);
+        std::memcpy(bits, bytes + at + sizeof floatMask, count * sizeof bits[0]);
+        at += sizeof floatMask + count * sizeof bits[0];
+        char line[kNumbersLineSpace];
+        text_.append(line, WriteNumbersLine(line, word, count, floatMask, bits));
+      } else if (tag == kSpriteTag) {
         SpriteKey key;
         std::memcpy(key.words, bytes + at, sizeof key.words);
         at += sizeof key.words;
@@ -212,6 +249,29 @@ void Emit(std::string_view line) {
   if (capture) {
     capture->append(line);
     capture->push_back('\n');
+  }
+}
+
+void EmitNumbers(std::string_view word, const TraceNumber* numbers, size_t count) {
+  uint32_t floatMask = 0, bits[kMostLineNumbers];
+  for (size_t k = 0; k < count; ++k) {
+    floatMask |= static_cast<uint32_t>(numbers[k].isFloat) << k;
+    bits[k] = numbers[k].bits;
+  }
+  if (file) {
+    TraceWriter& writer = Writer();
+    char* room = writer.Room(1 + 1 + word.size() + 1 + sizeof floatMask + count * sizeof bits[0]);
+    *room++ = kNumbersTag;
+    *room++ = static_cast<char>(word.size());
+    room = std::copy(word.begin(), word.end(), room);
+    *room++ = static_cast<char>(count);
+    std::memcpy(room, &floatMask, sizeof floatMask);
+    std::memcpy(room + sizeof floatMask, bits, count * sizeof bits[0]);
+    writer.HandOverWhenFull();
+  }
+  if (capture) {
+    char line[kNumbersLineSpace];
+    capture->append(line, WriteNumbersLine(line, word, count, floatMask, bits));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/recorder.h"
 #include "platform/testing/trace_memo.h"
 
 namespace recorder {
@@ -29,5 +30,8 @@ void EmitTerminated(std::string_view line);
 void Emit(std::string_view line);
 // The line of a sprite call with these words.
 void EmitSprite(const SpriteKey& key);
+// The line of `word` and `count` numbers (at most kMostLineNumbers, the word
+// under 256 characters).
+void EmitNumbers(std::string_view word, const TraceNumber* numbers, size_t count);
 
 }  // namespace recorder
