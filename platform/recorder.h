@@ -5,17 +5,21 @@
 // and the tests set one).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace recorder {
 
-// Lines go to `output` (null: recording off), some kilobytes at a time: all
-// of them have reached it when the output is set again (to null at the end)
-// and when OutputFailed is asked.
+// Lines go to `output` (null: recording off), some kilobytes at a time, from
+// a thread of their own: all of them have reached it when the output is set
+// again (to null at the end).
 void SetOutput(std::FILE* output);
-// True once a line could not be written to the output (a full disk).
+// True once a line could not be written to the output (a full disk), of the
+// lines written so far; it stays true after the output is set to null, until
+// another is set.
 bool OutputFailed();
 // Lines are appended to `lines` as well (null: none); for tests.
 void SetCapture(std::string* lines);
@@ -32,6 +36,23 @@ void Message(const char* shiftJisText);
 void Exit(int code);
 // Any other line, already formatted (the replay's state dump).
 void Line(const std::string& line);
+
+// A number of a numbers line: an int as %d, a float as FormatFloat prints it.
+struct TraceNumber {
+  bool isFloat;
+  uint32_t bits;
+};
+TraceNumber IntNumber(int32_t value);
+TraceNumber FloatNumber(float value);
+constexpr size_t kMostLineNumbers = 32;
+// The line "WORD N1 N2 ...", made from the numbers where the trace is
+// written rather than on the calling thread (the replay's object lines).
+void NumbersLine(std::string_view word, const TraceNumber* numbers, size_t count);
+template <size_t N>
+void NumbersLine(std::string_view word, const TraceNumber (&numbers)[N]) {
+  static_assert(N <= kMostLineNumbers);
+  NumbersLine(word, numbers, N);
+}
 
 // "%.9g" of a 32-bit float: the shortest form that reads back exactly.
 std::string FormatFloat(float value);

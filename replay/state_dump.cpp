@@ -12,21 +12,32 @@
 namespace replay {
 
 void DumpState() {
-  using recorder::FormatFloat;
   using std::to_string;
   recorder::Line("stats " + to_string(RoundStats.furthestX) + " " + to_string(RoundStats.flightFrontX) + " " +
                  to_string(RoundStats.anyMoving ? 1 : 0));
   recorder::Line("round " + to_string(RoundControl.phase) + " " + to_string(RoundControl.throwPhase) + " " +
                  to_string(RoundControl.throwPower) + " " + to_string(RoundControl.bricksLeft) + " " +
                  to_string(SceneId));
+  using recorder::FloatNumber;
+  using recorder::IntNumber;
   for (int32_t slot = 0; slot < kObjectSlotCount; ++slot) {
     const ObjectRecord& object = ObjectTable[slot];
     if (!object.active) continue;
-    recorder::Line("object " + to_string(slot) + " " + to_string(object.kind) + " " + FormatFloat(object.x) + " " +
-                   FormatFloat(object.height) + " " + FormatFloat(object.depth) + " " + FormatFloat(object.velX) + " " +
-                   FormatFloat(object.velHeight) + " " + FormatFloat(object.rotation) + " " +
-                   FormatFloat(object.scaleX) + " " + FormatFloat(object.scaleY) + " " + to_string(object.hits) + " " +
-                   to_string(object.timer) + " " + to_string(object.state) + " " + to_string(object.launched ? 1 : 0));
+    const recorder::TraceNumber numbers[] = {IntNumber(slot),
+                                             IntNumber(object.kind),
+                                             FloatNumber(object.x),
+                                             FloatNumber(object.height),
+                                             FloatNumber(object.depth),
+                                             FloatNumber(object.velX),
+                                             FloatNumber(object.velHeight),
+                                             FloatNumber(object.rotation),
+                                             FloatNumber(object.scaleX),
+                                             FloatNumber(object.scaleY),
+                                             IntNumber(object.hits),
+                                             IntNumber(object.timer),
+                                             IntNumber(object.state),
+                                             IntNumber(object.launched ? 1 : 0)};
+    recorder::NumbersLine("object", numbers);
   }
 }
 

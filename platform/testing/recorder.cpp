@@ -1,7 +1,6 @@
 #include "platform/recorder.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -50,43 +49,6 @@ bool Enabled() { return TraceEnabled(); }
 
 namespace {
 
-// A trace line built in place: the sprite line comes on every draw, so it is
-// formatted without temporary strings.
-class LineBuffer {
- public:
-  explicit LineBuffer(std::string_view word) { Append(word); }
-  void Append(std::string_view text) {
-    text.copy(next_, text.size());
-    next_ += text.size();
-  }
-  void Float(float value) {
-    *next_++ = ' ';
-    next_ = WriteFloat(next_, end_, value);
-  }
-  void Int(int32_t value) {
-    *next_++ = ' ';
-    next_ = std::to_chars(next_, end_, value).ptr;
-  }
-  // " %08x"
-  void Hex(uint32_t value) {
-    *next_++ = ' ';
-    char digits[8];
-    char* last = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
-    size_t count = static_cast<size_t>(last - digits);
-    next_ = std::fill_n(next_, sizeof digits - count, '0');
-    next_ = std::copy(digits, last, next_);
-  }
-  void Newline() { *next_++ = '\n'; }
-  std::string_view View() const { return std::string_view(buffer_, static_cast<size_t>(next_ - buffer_)); }
-
- private:
-  // The word, then after a space each: 7 floats of at most 15 characters, 5
-  // ints of at most 11 and the colour's 8 digits; the newline.
-  char buffer_[256];
-  char* next_ = buffer_;
-  char* end_ = buffer_ + sizeof buffer_;
-};
-
 uint32_t Bits(float value) {
   uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
@@ -111,25 +73,7 @@ void Sprite(float x, float y, float scaleX, float scaleY, float centreX, float c
   SpriteKey key{{Bits(x), Bits(y), Bits(scaleX), Bits(scaleY), Bits(centreX), Bits(centreY), Bits(angle),
                  static_cast<uint32_t>(textureSlot), colour, static_cast<uint32_t>(srcLeft),
                  static_cast<uint32_t>(srcTop), static_cast<uint32_t>(srcWidth), static_cast<uint32_t>(srcHeight)}};
-  SpriteLine& kept = SpriteLineEntry(key);
-  if (kept.used && kept.key == key) {
-    EmitTerminated(std::string_view(kept.text, kept.length));
-    return;
-  }
-  LineBuffer line("sprite");
-  for (float value : {x, y, scaleX, scaleY, centreX, centreY, angle}) line.Float(value);
-  line.Int(textureSlot);
-  line.Hex(colour);
-  for (int32_t value : {srcLeft, srcTop, srcWidth, srcHeight}) line.Int(value);
-  line.Newline();
-  std::string_view made = line.View();
-  EmitTerminated(made);
-  if (made.size() <= sizeof kept.text) {
-    kept.used = true;
-    kept.key = key;
-    kept.length = static_cast<uint8_t>(made.size());
-    made.copy(kept.text, made.size());
-  }
+  EmitSprite(key);
 }
 
 void Text(int32_t x, int32_t y, uint32_t colour, int32_t font, const char* shiftJisText) {
@@ -174,6 +118,13 @@ void Exit(int code) {
 
 void Line(const std::string& line) {
   if (Enabled()) Emit(line);
+}
+
+TraceNumber IntNumber(int32_t value) { return TraceNumber{false, static_cast<uint32_t>(value)}; }
+TraceNumber FloatNumber(float value) { return TraceNumber{true, Bits(value)}; }
+
+void NumbersLine(std::string_view word, const TraceNumber* numbers, size_t count) {
+  if (Enabled()) EmitNumbers(word, numbers, count);
 }
 
 }  // namespace recorder

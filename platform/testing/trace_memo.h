@@ -5,6 +5,7 @@
 // same place.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -28,6 +29,20 @@ struct SpriteLine {
 };
 static_assert(sizeof(SpriteLine) == 128);
 
+// The sprite lines of one thread that makes them.
+struct SpriteMemo {
+  std::array<SpriteLine, 512> entries;
+};
+
+// A sprite line as long as its words can make it: the word, then after a
+// space each: 7 floats of at most 15 characters, 5 ints of at most 11 and
+// the colour's 8 digits; the newline.
+using SpriteLineSpace = char[256];
+
+// The sprite call's line with its newline, copied from `memo` or made in
+// `space` (and kept in `memo`); valid until either is used again.
+std::string_view SpriteLineText(SpriteMemo& memo, const SpriteKey& key, SpriteLineSpace& space);
+
 struct TextLine {
   bool used = false;
   int32_t x = 0, y = 0;
@@ -37,10 +52,8 @@ struct TextLine {
   std::string line;  // with its newline
 };
 
-// The entry a sprite call's line is kept in: its line when `used` and its
-// key is `key`, else the place to keep it.
-SpriteLine& SpriteLineEntry(const SpriteKey& key);
-// The same for a text call.
+// The entry a text call's line is kept in: its line when `used` and its
+// arguments are these, else the place to keep it.
 TextLine& TextLineEntry(int32_t x, int32_t y, uint32_t colour, int32_t font, std::string_view shiftJis);
 
 }  // namespace recorder

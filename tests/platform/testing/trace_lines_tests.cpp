@@ -195,9 +195,33 @@ TEST_F(TraceLines, TextLinesAreTheirArgumentsWhetherNewOrRepeated) {
   }
 }
 
-// Lines reach a file output some kilobytes at a time: all of them are there
-// when the output is asked whether it failed and when it is set again.
-TEST(TraceOutput, EveryLineHasReachedTheFileWhenAskedOrReplaced) {
+// A numbers line prints its ints as %d and its floats as the sprite lines do.
+TEST_F(TraceLines, NumbersLinesPrintIntsAndFloatsInOrder) {
+  using recorder::FloatNumber;
+  using recorder::IntNumber;
+  const recorder::TraceNumber numbers[] = {IntNumber(0),
+                                           IntNumber(-2147483647 - 1),
+                                           FloatNumber(-0.0f),
+                                           FloatNumber(1e-40f),
+                                           FloatNumber(123456.789f),
+                                           IntNumber(2147483647),
+                                           FloatNumber(std::numeric_limits<float>::infinity())};
+  recorder::NumbersLine("object", numbers);
+  EXPECT_EQ(Take(), "object 0 -2147483648 " + Printf(-0.0f) + " " + Printf(1e-40f) + " " + Printf(123456.789f) +
+                        " 2147483647 " + Printf(std::numeric_limits<float>::infinity()) + "\n");
+  std::vector<recorder::TraceNumber> many;
+  std::string expected = "w";
+  for (int k = 0; k < static_cast<int>(recorder::kMostLineNumbers); ++k) {
+    many.push_back(k % 2 ? FloatNumber(FLT_MAX) : IntNumber(-k));
+    expected += " " + (k % 2 ? Printf(FLT_MAX) : std::to_string(-k));
+  }
+  recorder::NumbersLine("w", many.data(), many.size());
+  EXPECT_EQ(Take(), expected + "\n");
+}
+
+// Lines reach a file output some kilobytes at a time, from a thread of
+// their own: all of them, in order, are there when the output is set again.
+TEST(TraceOutput, EveryLineHasReachedTheFileWhenReplaced) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   auto contents = [file] {
@@ -215,16 +239,45 @@ TEST(TraceOutput, EveryLineHasReachedTheFileWhenAskedOrReplaced) {
     expected += "frame " + std::to_string(frame) + "\n" + "sprite " + std::to_string(frame) +
                 " 0 1 1 0 0 0 0 ffffffff 1 129 1 1\n";
   }
-  EXPECT_FALSE(recorder::OutputFailed());
-  EXPECT_EQ(contents(), expected);
-  std::fseek(file, 0, SEEK_END);
-  for (int k = 0; k < 2000; ++k) {
-    recorder::Sound(k);
-    expected += "sound " + std::to_string(k) + "\n";
-  }
   recorder::SetOutput(nullptr);
   EXPECT_EQ(contents(), expected);
+  recorder::SetOutput(file);
+  // Several batches' worth, sprites, numbers and other lines mixed,
+  // repeated sprites among them.
+  for (int k = 0; k < 20000; ++k) {
+    recorder::Sound(k);
+    recorder::Sprite(static_cast<float>(k % 7) * 0.1f, -2.5f, 1, 1, 16, 16, 0.01746f, 3, 0x80FF0000u, 0, 0, 32, k);
+    const recorder::TraceNumber numbers[] = {recorder::IntNumber(k), recorder::FloatNumber(-0.5f)};
+    recorder::NumbersLine("object", numbers);
+    expected += "sound " + std::to_string(k) + "\nsprite " + recorder::FormatFloat(static_cast<float>(k % 7) * 0.1f) +
+                " -2.5 1 1 16 16 0.0174599998 3 80ff0000 0 0 32 " + std::to_string(k) + "\nobject " +
+                std::to_string(k) + " -0.5\n";
+  }
+  recorder::SetOutput(nullptr);
+  EXPECT_FALSE(recorder::OutputFailed());
+  EXPECT_EQ(contents(), expected);
   std::fclose(file);
+}
+
+// A failed write is told once the lines are written, and stays told until
+// another output is set.
+TEST(TraceOutput, AFailedWriteIsToldAfterTheOutputIsSetToNull) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  // Unbuffered, so that the write of the lines is the one that fails.
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  recorder::SetOutput(full);
+  for (int k = 0; k < 10; ++k) recorder::Sound(k);
+  recorder::SetOutput(nullptr);
+  EXPECT_TRUE(recorder::OutputFailed());
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  recorder::SetOutput(file);
+  recorder::Sound(0);
+  recorder::SetOutput(nullptr);
+  EXPECT_FALSE(recorder::OutputFailed());
+  std::fclose(file);
+  std::fclose(full);
 }
 
 }  // namespace
