@@ -30,8 +30,7 @@ const std::vector<command_line::Option> kOptions = {
     {"png", 0, Takes::kFolder, "DIR", "Write every presented frame to DIR as a PNG file."},
     {"pictures", 0, Takes::kFile, "FILE", "Write a hash of every presented frame's picture to FILE."},
     {"data", 0, Takes::kFolder, "DIR", "Read the game's data (res/) from DIR."},
-    {"drawing-threads", 0, Takes::kNumber, "N",
-     "Draw each frame on N threads (0 to 8) while the next frame is made; 0 draws each frame as it is made."},
+    {"drawing-threads", 0, Takes::kNumber, "N", "Draw frames on N threads (0 to 8; default up to 2)."},
     {"help", 'h', Takes::kNothing, "", "Show the options and exit."},
     {"version", 0, Takes::kNothing, "", "Show the version and exit."},
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -11,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/d3d/band_split.h"
 #include "platform/raster/surface_blend.h"
 
 namespace frame_drawing {
@@ -32,17 +30,11 @@ struct Draw {
   size_t maskAt;
 };
 
-// A frame's draws, the split of its rows into bands and the work after
-// them. Kept from frame to frame, so that once the first frames have run
-// recording allocates nothing.
+// A frame's draws and the work after them. Kept from frame to frame, so
+// that once the first frames have run recording allocates nothing.
 struct Frame {
   std::vector<Draw> draws;
   std::vector<uint8_t> masks;
-  std::vector<int> edges;
-  // The edges differ from the frame before's: no band may draw the frame
-  // before every band has drawn the frames before it, or two bands would
-  // draw the same rows at once.
-  bool resplit = false;
   Surface workTarget{};
   std::function<void(const Surface&)> work;
 
@@ -78,22 +70,21 @@ void DrawRows(const Frame& frame, const Draw& draw, int first, int end) {
   }
 }
 
+// The rows of band `band` of `bands` on a target `height` rows high.
+int BandStart(int height, int band, int bands) { return static_cast<int>(static_cast<int64_t>(height) * band / bands); }
+
 // Frames handed over and not yet drawn, at most; the game waits for half of
 // them to be drawn when that many are, and a thread waiting for frames is
 // woken when a few have come, so that the threads sleep and wake once every
 // few frames rather than at every frame.
 constexpr uint64_t kFramesAhead = 16;
 constexpr uint64_t kWakeAfter = 8;
-// The bands are balanced again after this many frames, by the time each
-// took for its rows.
-constexpr uint64_t kBalanceEvery = 32;
 
 // The drawing threads and the frames they draw. Each thread draws its band
 // of every frame in order at its own pace: a band's rows depend on the draws
 // alone, so the bands need not wait for one another, except that a frame
 // with work after it is drawn by every band, and its work run, before any
-// band draws the next, and that a frame with new edges waits for every band
-// to have drawn the frames before it. `recording` is the game's thread's, frame n of
+// band draws the next. `recording` is the game's thread's, frame n of
 // `ahead` the drawing threads' from its hand-over until it is complete.
 class Drawing {
  public:
@@ -112,11 +103,8 @@ class Drawing {
     Stop();
     threadCount_ = threads;
     drawnBy_.assign(static_cast<size_t>(threads), handedOver_);
-    split_ = EvenSplit(std::max(threads, 1));
-    spentNanoseconds_.assign(static_cast<size_t>(threads), 0);
-    spentWidth_.assign(static_cast<size_t>(threads), 0);
     try {
-      for (int band = 0; band < threads; ++band) threads_.emplace_back([this, band] { Work(band); });
+      for (int band = 0; band < threads; ++band) threads_.emplace_back([this, band, threads] { Work(band, threads); });
     } catch (const std::system_error&) {
       // Without the threads (the system has none to give) frames are drawn at once.
       Stop();
@@ -131,8 +119,6 @@ class Drawing {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       if (handedOver_ - complete_ >= kFramesAhead) WaitUntilComplete(lock, handedOver_ - kFramesAhead / 2);
-      recording_.resplit = handedOver_ % kBalanceEvery == 0 && Balance();
-      recording_.edges = split_;
       uint64_t slot = handedOver_ % kFramesAhead;
       std::swap(recording_, ahead_[slot]);
       bandsLeft_[slot] = threadCount_;
@@ -174,39 +160,16 @@ class Drawing {
     threadCount_ = 0;
   }
 
-  // The split from the time each band took for its width since the last
-  // balance; left as it is until every band has drawn something. True when
-  // the edges moved.
-  bool Balance() {
-    if (spentWidth_.empty()) return false;
-    std::vector<double> costPerWidth(spentWidth_.size());
-    for (size_t band = 0; band < spentWidth_.size(); ++band) {
-      if (spentWidth_[band] == 0) return false;
-      costPerWidth[band] = static_cast<double>(spentNanoseconds_[band]) / static_cast<double>(spentWidth_[band]);
-    }
-    std::vector<int> balanced = BalancedSplit(split_, costPerWidth);
-    std::fill(spentNanoseconds_.begin(), spentNanoseconds_.end(), 0);
-    std::fill(spentWidth_.begin(), spentWidth_.end(), 0);
-    if (balanced == split_) return false;
-    split_ = std::move(balanced);
-    return true;
-  }
-
-  // Whether frame `number` waits for every frame before it to be complete.
-  bool WaitsForThoseBefore(uint64_t number) const {
-    return ahead_[number % kFramesAhead].resplit || ahead_[(number - 1) % kFramesAhead].work;
-  }
-
   // Whether band's next frame may be drawn: it has been handed over, and
-  // the frames before it are complete if it must wait for them.
+  // the frame before it is complete if it has work after it.
   bool NextReady(int band) const {
     uint64_t next = drawnBy_[static_cast<size_t>(band)];
     if (next >= handedOver_) return false;
-    return next == 0 || complete_ >= next || !WaitsForThoseBefore(next);
+    return next == 0 || complete_ >= next || !ahead_[(next - 1) % kFramesAhead].work;
   }
 
-  // The thread of band `band`.
-  void Work(int band) {
+  // Thread `band` of `bands`.
+  void Work(int band, int bands) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       if (!NextReady(band)) {
@@ -219,28 +182,23 @@ class Drawing {
       uint64_t slot = number % kFramesAhead;
       const Frame& frame = ahead_[slot];
       lock.unlock();
-      auto start = std::chrono::steady_clock::now();
       for (const Draw& draw : frame.draws) {
         int height = draw.target.height;
-        DrawRows(frame, draw, BandStart(frame.edges, height, band), BandStart(frame.edges, height, band + 1));
+        DrawRows(frame, draw, BandStart(height, band, bands), BandStart(height, band + 1, bands));
       }
-      auto spent = std::chrono::steady_clock::now() - start;
       lock.lock();
-      spentNanoseconds_[static_cast<size_t>(band)] +=
-          std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count();
-      spentWidth_[static_cast<size_t>(band)] +=
-          frame.edges[static_cast<size_t>(band) + 1] - frame.edges[static_cast<size_t>(band)];
       drawnBy_[static_cast<size_t>(band)] = number + 1;
       if (--bandsLeft_[slot] > 0) continue;
-      if (frame.work) {
+      bool hadWork = static_cast<bool>(frame.work);
+      if (hadWork) {
         lock.unlock();
         frame.work(frame.workTarget);
         lock.lock();
       }
       complete_ = number + 1;
       if (wanted_ != 0 && complete_ >= wanted_) drawn_.notify_one();
-      // The bands waiting for this frame to be complete may go on.
-      if (idle_ > 0 && complete_ < handedOver_ && WaitsForThoseBefore(complete_)) handed_.notify_all();
+      // The bands waiting for the work to be done may go on.
+      if (hadWork && idle_ > 0) handed_.notify_all();
     }
   }
 
@@ -255,9 +213,7 @@ class Drawing {
   uint64_t complete_ = 0;           // frames drawn by every band, their work run
   uint64_t wanted_ = 0;             // what the game's thread waits for complete_ to reach (0: nothing)
   std::vector<uint64_t> drawnBy_;   // frames each band has drawn
-  std::vector<int> split_;          // the bands of the frames handed over next
-  std::vector<int64_t> spentNanoseconds_, spentWidth_;  // each band's since the last balance
-  int idle_ = 0;                                        // threads waiting for a frame
+  int idle_ = 0;                    // threads waiting for a frame
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "platform/headless/picture_hasher.h"
+#include "platform/headless/usable_processors.h"
 
 namespace headless {
 
@@ -20,10 +20,7 @@ int32_t currentFrame = -1;
 bool hashPictures = false;
 std::vector<PictureRecord> pictureHashes;
 
-int DefaultDrawingThreads() {
-  int processors = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(processors - 1, 0, 2);
-}
+int DefaultDrawingThreads() { return std::clamp(UsableProcessors() - 1, 0, 2); }
 
 int drawingThreads = DefaultDrawingThreads();
 

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/headless/usable_processors.h"
+
 namespace headless {
 
 template <class Job>
@@ -79,8 +81,8 @@ class OrderedWorkers {
 
   void StartWorkers() {
     if (!workers_.empty()) return;
-    unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    for (unsigned k = 0; k < count; ++k) workers_.emplace_back([this] { Work(); });
+    int count = std::clamp(UsableProcessors(), 1, 8);
+    for (int k = 0; k < count; ++k) workers_.emplace_back([this] { Work(); });
   }
 
   void Work() {

@@ -2,12 +2,10 @@
 // turned and scaled quads and text masks, some across the bands' edges and
 // off the surface, in both back-buffer formats, give the same pixels with
 // any number of threads, and the work after each frame sees that frame's
-// picture, frame after frame. The bands' split moves towards equal times.
+// picture, frame after frame.
 #include "platform/d3d/frame_drawing.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/d3d/band_split.h"
 
 #include <algorithm>
 #include <random>
@@ -90,63 +88,6 @@ TEST(FrameDrawing, DrawsNotHandedOverAreDrawnBeforeTheThreadsChange) {
   frame_drawing::UseThreads(0);
   EXPECT_EQ(pixels.front(), 0xFF00FF00u);
   EXPECT_EQ(pixels.back(), 0xFF00FF00u);
-}
-
-// Each band's cost per width, the split from an even one after one balance.
-TEST(BandSplit, MovesHalfwayToEqualCostsAndKeepsEveryBandDrawn) {
-  using frame_drawing::kNarrowestBand;
-  using frame_drawing::kSplitWhole;
-  struct Case {
-    std::vector<double> costPerWidth;
-    std::vector<int> edges;
-  };
-  // clang-format off
-  const Case cases[] = {
-      {{1, 1},       {0, kSplitWhole / 2, kSplitWhole}},
-      {{0, 0},       {0, kSplitWhole / 2, kSplitWhole}},
-      // Band 1 three times as dear: equal costs at 2/3, halfway there from 1/2.
-      {{1, 3},       {0, kSplitWhole * 7 / 12, kSplitWhole}},
-      {{3, 1},       {0, kSplitWhole * 5 / 12, kSplitWhole}},
-      // Band 0 costs nothing: the edge goes to the middle of band 1.
-      {{0, 1},       {0, kSplitWhole * 5 / 8, kSplitWhole}},
-      // Band 0 bears all the cost: every edge goes halfway to its quarter of band 0.
-      {{1, 0, 0, 0}, {0, kSplitWhole * 5 / 32, kSplitWhole * 10 / 32, kSplitWhole * 15 / 32, kSplitWhole}},
-  };
-  // clang-format on
-  for (const Case& test : cases) {
-    std::vector<int> even = frame_drawing::EvenSplit(static_cast<int>(test.costPerWidth.size()));
-    std::vector<int> balanced = frame_drawing::BalancedSplit(even, test.costPerWidth);
-    ASSERT_EQ(balanced.size(), test.edges.size());
-    for (size_t edge = 0; edge < balanced.size(); ++edge) {
-      EXPECT_NEAR(balanced[edge], test.edges[edge], 1)
-          << "cost of band 0 " << test.costPerWidth[0] << ", edge " << edge;
-      if (edge > 0) {
-        EXPECT_GE(balanced[edge] - balanced[edge - 1], kNarrowestBand);
-      }
-    }
-  }
-}
-
-// Repeated balances settle where the costs are equal, to within what the
-// smallest move leaves.
-TEST(BandSplit, SettlesWhereTheBandsCostTheSame) {
-  // Rows below the middle cost four times those above it.
-  auto cost = [](double from, double to) {
-    double middle = frame_drawing::kSplitWhole / 2.0;
-    return std::max(0.0, std::min(to, middle) - from) + 4 * std::max(0.0, to - std::max(from, middle));
-  };
-  std::vector<int> edges = frame_drawing::EvenSplit(3);
-  for (int round = 0; round < 40; ++round) {
-    std::vector<double> costPerWidth;
-    for (size_t band = 0; band + 1 < edges.size(); ++band) {
-      costPerWidth.push_back(cost(edges[band], edges[band + 1]) / (edges[band + 1] - edges[band]));
-    }
-    edges = frame_drawing::BalancedSplit(edges, costPerWidth);
-  }
-  double whole = cost(0, frame_drawing::kSplitWhole);
-  for (size_t band = 0; band + 1 < edges.size(); ++band) {
-    EXPECT_NEAR(cost(edges[band], edges[band + 1]) / whole, 1.0 / 3, 0.025) << "band " << band;
-  }
 }
 
 }  // namespace
