@@ -28,10 +28,7 @@ The pages are served cross-origin isolated (COOP and COEP headers), so that
 performance.now() is not coarsened to 100 µs.
 """
 import argparse
-import contextlib
-import functools
 import gzip
-import http.server
 import os
 import resource
 import shutil
@@ -39,7 +36,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
@@ -94,18 +90,8 @@ class IsolatedHandler(web_test.QuietHandler):
         super().end_headers()
 
 
-@contextlib.contextmanager
 def serve_isolated(folder):
-    handler = functools.partial(IsolatedHandler, directory=folder)
-    handler.extensions_map = dict(IsolatedHandler.extensions_map, **{".wasm": "application/wasm"})
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    thread = threading.Thread(target=server.serve_forever, daemon=True)
-    thread.start()
-    try:
-        yield "http://127.0.0.1:%d/index.html" % server.server_address[1]
-    finally:
-        server.shutdown()
-        server.server_close()
+    return web_test.serve(folder, IsolatedHandler)
 
 
 def download(page):

@@ -71,9 +71,9 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 @contextlib.contextmanager
-def serve(folder):
-    handler = functools.partial(QuietHandler, directory=folder)
-    handler.extensions_map = dict(QuietHandler.extensions_map, **{".wasm": "application/wasm"})
+def serve(folder, handler_class=QuietHandler):
+    handler = functools.partial(handler_class, directory=folder)
+    handler.extensions_map = dict(handler_class.extensions_map, **{".wasm": "application/wasm"})
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
