@@ -9,6 +9,7 @@ zorbena_packages=(
 )
 zorbena_test_packages=(
   xvfb xdotool x11-utils x11-xserver-utils x11-apps sox clang libclang-rt-14-dev python3 time libxdamage-dev
+  dbus-daemon python3-jeepney
   clang-tidy-14 clang-format-14
   desktop-file-utils appstream man-db
   debhelper dpkg-dev lintian

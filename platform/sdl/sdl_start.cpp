@@ -63,6 +63,11 @@ bool StartSdlBackend(int zoomByHand) {
     SDL_Quit();
     return false;
   }
+  // SDL 2 starts text input with the video, which sends every key to the
+  // desktop's input method first; one typing Japanese keeps the letters and
+  // the space bar for its own text, and the game never sees them. The game
+  // reads keys, never text.
+  SDL_StopTextInput();
   X11TakeEvents();
   zoom = ZoomFor(zoomByHand);
   StartSdlPads();

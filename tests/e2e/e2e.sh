@@ -60,6 +60,13 @@
 #               stick aiming, throws by A and by the right trigger, the pad
 #               pulled out mid-charge and plugged in again, X for new bricks;
 #               the replay's last frame is the window's resting picture
+#   input_method
+#               a desktop typing Japanese: an input method on the session's
+#               D-Bus (input_method.py, IBus's stand-in, which keeps the
+#               printable keys for its own text) that the game connects to;
+#               Z, X and the space bar still reach the game, and it sends
+#               the input method none of its keys; recorded, the replay's
+#               last frame is the window's resting picture
 # The programs find the game's data themselves (zorbena(6), FILES).
 set -euo pipefail
 
@@ -78,8 +85,11 @@ e2e_label=e2e
 e2e_run=$scenario
 e2e_kept="e2e: pictures and logs"
 e2e_folder=zorbena-e2e
-decoy_pid="" maps_pid="" wm_pid=""
-stop_background() { stop "$decoy_pid"; stop "$maps_pid"; stop "$game_pid"; stop "$wm_pid"; stop "$xvfb_pid"; }
+decoy_pid="" maps_pid="" wm_pid="" input_method_pid="" bus_pid=""
+stop_background() {
+  stop "$decoy_pid"; stop "$maps_pid"; stop "$game_pid"; stop "$input_method_pid"; stop "$bus_pid"
+  stop "$wm_pid"; stop "$xvfb_pid"
+}
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$(realpath "$0")")/lib.sh"
 start_work
@@ -1231,6 +1241,74 @@ scenario_pad() {
   step "the replay's last frame is the window's resting picture"
 }
 
+# A session bus of the run's own with IBus's stand-in on it, found as a
+# desktop's programs find IBus: the session's address in the environment,
+# the input method's in the file named by the machine's id and the display.
+start_input_method() {
+  local python machine_id
+  for python in python3 /usr/bin/python3 ""; do
+    [ -n "$python" ] || fail "no Python with jeepney (scripts/setup.sh installs python3-jeepney)"
+    "$python" -c 'import jeepney' 2>/dev/null && break
+  done
+  machine_id=$(cat /var/lib/dbus/machine-id 2>/dev/null || cat /etc/machine-id 2>/dev/null || true)
+  [ -n "$machine_id" ] || fail "no machine id (/etc/machine-id), by which programs find the input method"
+  need_tools dbus-daemon
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus.address" 4>"$work/bus.pid"
+  bus_pid=$(cat "$work/bus.pid")
+  DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus.address")
+  "$python" "$(dirname "$(realpath "$0")")/input_method.py" "$DBUS_SESSION_BUS_ADDRESS" "$work/input_method.log" \
+    >"$work/input_method.out" 2>&1 &
+  input_method_pid=$!
+  poll 10 grep -qs ready "$work/input_method.out" || fail "the input method did not start: $(cat "$work/input_method.out")"
+  export XDG_CONFIG_HOME="$work/config"
+  mkdir -p "$XDG_CONFIG_HOME/ibus/bus"
+  echo "IBUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS" >"$XDG_CONFIG_HOME/ibus/bus/$machine_id-unix-${DISPLAY#:}"
+  export DBUS_SESSION_BUS_ADDRESS XMODIFIERS=@im=ibus
+  unset SDL_IM_MODULE
+  step "an input method on the session bus $DBUS_SESSION_BUS_ADDRESS"
+}
+
+scenario_input_method() {
+  start_screen 1280x720
+  start_wm small
+  start_input_method
+  local recording="$work/typed.replay"
+  start_game --record "$recording"
+  seed_from=$(date +%s)
+  xdotool key Return
+  take_main_window
+  xdotool mousemove --window "$main" $title_x $title_y
+  sleep 2.5
+  click
+  sleep 1.5
+  local key
+  for key in z space x; do
+    xdotool keydown "$key"
+    sleep 0.15
+    xdotool keyup "$key"
+    sleep 0.5
+  done
+  "$probe" wait-still "$main" 1500 120000 "$work/still.png" || fail "the picture never held still"
+  "$probe" grab "$main" "$work/rest-shot.png" || fail "cannot grab the window"
+  xdotool key Escape
+  expect_exit 0
+  grep -q '^context ' "$work/input_method.log" ||
+    fail "the game never asked the input method for a context, so the keys were never at stake"
+  ! grep '^key ' "$work/input_method.log" ||
+    fail "the game sent the input method its keys (above); the ones it kept never reached the game"
+  local wanted
+  for wanted in Z Space X; do
+    grep -q "^[0-9]* keydown $wanted\$" "$recording" || fail "the recording has no $wanted: the key never reached the game"
+  done
+  step "Z, the space bar and X reached the game, none of its keys the input method"
+  local frames
+  frames=$(recorded_frames "$recording")
+  render "$recording" "$work/replayed"
+  "$probe" match "$work/rest-shot.png" "$(frame_png "$work/replayed" $((frames - 1)))" >/dev/null ||
+    fail "the window's resting picture is not the replay's last frame"
+  step "the replay's last frame is the window's resting picture"
+}
+
 case $scenario in
   title) scenario_title ;;
   window) scenario_window ;;
@@ -1245,6 +1323,7 @@ case $scenario in
   kiosk) scenario_kiosk ;;
   alt_enter) wm=$5 scenario_alt_enter ;;
   pad) scenario_pad ;;
+  input_method) scenario_input_method ;;
   *) fail "unknown scenario" ;;
 esac
 step "passed"
