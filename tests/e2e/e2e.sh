@@ -1251,7 +1251,12 @@ start_input_method() {
     "$python" -c 'import jeepney' 2>/dev/null && break
   done
   machine_id=$(cat /var/lib/dbus/machine-id 2>/dev/null || cat /etc/machine-id 2>/dev/null || true)
-  [ -n "$machine_id" ] || fail "no machine id (/etc/machine-id), by which programs find the input method"
+  if [ -z "$machine_id" ]; then
+    # Programs find IBus by the machine's id; without one no input method is
+    # found and no key is at stake.
+    step "skipped: no machine id (/etc/machine-id) to find an input method by"
+    exit 77
+  fi
   need_tools dbus-daemon
   dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus.address" 4>"$work/bus.pid"
   bus_pid=$(cat "$work/bus.pid")

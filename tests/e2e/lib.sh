@@ -45,7 +45,8 @@ stop() {
 e2e_cleanup() {
   local status=$?
   stop_background
-  if [ "$status" -eq 0 ]; then
+  # 77: a run skipped, with nothing to look at.
+  if [ "$status" -eq 0 ] || [ "$status" -eq 77 ]; then
     rm -rf "$work"
   else
     echo "$e2e_kept kept in $work" >&2
