@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The real game's cost in a real window: CPU time per frame of the whole
-# process, frames a second counted from the window's presents (the X server's
-# damage reports), and late frames (a gap of more than 1.5 frames), on the
-# title with its prompt and while aiming, in the 640 x 480 window and in full
-# screen, under an Xvfb of its own (Mesa's software OpenGL is all it offers).
+# The real game's cost in a real window: CPU time of the whole process per
+# 1/60 s (the game's frame), pictures a second shown on the window (the X
+# server's damage reports) and late ones (a gap of more than 1.5 frames), on
+# the title with its prompt, while aiming, and while aiming with the pointer
+# moving (the game's cursor moves every frame, so every frame shows a new
+# picture), in the 640 x 480 window and in full screen, under an Xvfb of its
+# own (Mesa's software OpenGL is all it offers). A frame whose picture did
+# not change shows nothing, so at rest few pictures or none are counted: the
+# moving pointer is what shows the frame rate and late frames.
 #
 #   bench/window_cpu.sh BUILD_FOLDER [SECONDS [SCREEN]]
 #
@@ -50,17 +54,20 @@ poll 30 grep -q ready "$work/wm.out" || fail "the window manager did not start: 
 # own count; /proc/PID/stat counts in ticks of 10 ms).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'; }
 
-# Prints "WHAT: CPU ms a frame, frames a second, late frames, longest gap".
+# Prints "WHAT: CPU ms per 1/60 s, pictures shown a second, late ones,
+# longest gap"; MOVING moves the pointer meanwhile.
 measure() {
-  local what=$1 pid=$2 window=$3 before after counted
+  local what=$1 pid=$2 window=$3 moving=${4:-} before after start end counted
+  start=$(date +%s%N)
   before=$(cpu_ns "$pid")
-  counted=$("$probe" count-frames "$window" $((seconds * 1000)))
+  counted=$("$probe" count-frames "$window" $((seconds * 1000)) $moving)
   after=$(cpu_ns "$pid")
+  end=$(date +%s%N)
   read -r frames late longest <<<"$counted"
-  awk -v what="$what" -v ns=$((after - before)) -v frames="$frames" \
+  awk -v what="$what" -v ns=$((after - before)) -v wall=$((end - start)) -v frames="$frames" \
       -v seconds="$seconds" -v late="$late" -v longest="$longest" 'BEGIN {
-    printf "%-28s %7.3f ms CPU a frame  %5.1f frames/s  %d late  longest gap %s ms\n",
-           what, frames ? ns / 1e6 / frames : 0, frames / seconds, late, longest }'
+    printf "%-40s %7.3f ms CPU a 1/60 s  %5.1f pictures/s shown  %d late  longest gap %s ms\n",
+           what, ns / 1e6 / (wall / 1e9 * 60), frames / seconds, late, longest }'
 }
 
 # MODE: 2 (START alone) or 0 (full screen chosen in the dialog).
@@ -84,6 +91,7 @@ run() {
   click
   sleep 3
   measure "$label, aiming" "$game_pid" "$main"
+  measure "$label, aiming, pointer moving" "$game_pid" "$main" moving
   stop "$game_pid"
   game_pid=""
 }

@@ -40,9 +40,11 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
       backend::WindowChanged(window);
       break;
     case SDL_WINDOWEVENT_EXPOSED:
-      // No frame runs while the application is inactive; the window system
-      // still gets the last picture back where something covered it.
-      if (!wm::ApplicationActive()) SdlRepaint(SdlWindowOf(window));
+      // A frame whose picture did not change shows nothing new, so the
+      // picture lost where something covered the window is shown again by
+      // the next frame, or at once while no frame runs (the application
+      // inactive).
+      SdlPictureLost(SdlWindowOf(window), !wm::ApplicationActive());
       break;
     default:
       break;

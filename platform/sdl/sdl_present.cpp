@@ -226,7 +226,9 @@ void SdlWindowEnding(SDL_Window* window) {
   presenter->window = nullptr;
 }
 
-void SdlRepaint(SDL_Window* window) {
+void SdlPictureLost(SDL_Window* window, bool showNow) {
   presenter::Presenter* presenter = presenter::shown;
-  if (presenter && presenter->window == window && presenter->hasPicture) presenter::Draw(presenter);
+  if (!presenter || presenter->window != window) return;
+  presenter->surfacePicture.showWanted = true;
+  if (showNow && presenter->hasPicture) presenter::Draw(presenter);
 }

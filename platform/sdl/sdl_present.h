@@ -1,6 +1,7 @@
 // What the SDL presenter tells the rest of the SDL backend: whether a
 // full-screen device holds a window, where the 320 x 240 picture lies in it,
-// and showing the last picture again; and what it is told of a window's end.
+// and showing the last picture again where the window lost it; and what it
+// is told of a window's end.
 #pragma once
 
 #include <SDL.h>
@@ -17,9 +18,10 @@ bool SdlShowsFullScreen(SDL_Window* window);
 // device; *viewport is then the whole client area.
 bool SdlPresentationViewport(SDL_Window* window, SDL_Rect* viewport);
 
-// Shows the last presented picture again (the window system asked for the
-// window's contents); nothing before the first present.
-void SdlRepaint(SDL_Window* window);
+// The window system lost some of `window`'s contents (an exposure): the
+// last presented picture is shown again whole, now when `showNow` (no frame
+// runs to show it), else by the next present; nothing before the first.
+void SdlPictureLost(SDL_Window* window, bool showNow);
 
 // `window` is about to be destroyed: a device shown in it lets go of what it
 // draws with there, and touches the window no more (the program's window

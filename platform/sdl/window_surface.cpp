@@ -2,6 +2,7 @@
 
 #include "platform/backend.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/sdl/sdl_present.h"
@@ -108,6 +109,12 @@ bool DrawIntoWindowSurface(SDL_Window* window, WindowSurfacePicture* picture) {
     auto* corner = static_cast<unsigned char*>(surface->pixels) + static_cast<size_t>(target.y) * surface->pitch +
                    static_cast<size_t>(target.x) * 4;
     const uint8_t* changed = picture->changedRows.data();
+    // The window still shows the picture: putting it again would only make
+    // the X server copy it.
+    bool anyChanged =
+        std::find(picture->changedRows.begin(), picture->changedRows.end(), 1) != picture->changedRows.end();
+    if (!anyChanged && !picture->showWanted) return true;
+    picture->showWanted = false;
     if (whole) {
       ScaleWhole(picture->pixels.data(), kPictureWidth, kPictureHeight, scale, corner, surface->pitch, changed);
     } else {

@@ -21,7 +21,8 @@
 #               screen, 1 the small window, 2 START alone): the focus taken
 #               away and given back once and twenty times in quick succession
 #               on the title, aiming, charging and in flight; a window over
-#               the inactive game; the pointer resting while the window
+#               the inactive game and over the active one at rest; the
+#               pointer resting while the window
 #               appears, moves or returns; F1/F2 across all modes after that
 #   endings WM  the table of ways out (Esc, the close request, SIGTERM) at
 #               every point of play in every starting mode, F1 held down and
@@ -747,6 +748,10 @@ scenario_desktop() {
   expect_shows "$title_ref" "title-repainted-while-inactive" 3000
   give_focus "$main" || fail "the game never had the focus back"
   expect_shows "$title_ref" "title-after-focus"
+  # A title at rest shows nothing new, so what a cover took away comes back
+  # by the window system's exposure alone.
+  "$probe" cover "$main" 300 || fail "cannot cover the game"
+  expect_shows "$title_ref" "title-shown-again-while-active" 3000
   focus_storm "title"
   expect_shows "$title_ref" "title-after-twenty-changes"
   rest_pointer_at "$mode" $((aim_x / 2)) $((aim_y / 2))

@@ -14,7 +14,8 @@
 //   decoy [X Y]                           map a window of our own (at X Y), print its id, live until killed
 //   cover WIN MS                          map a window over WIN for MS, then take it away
 //   frame SHOT.png OUT.png                the 320 x 240 frame a whole-scale picture shows
-//   count-frames WIN MS                   presents to WIN for MS: "FRAMES LATE LONGEST_MS"
+//   count-frames WIN MS [moving]          presents to WIN for MS: "FRAMES LATE LONGEST_MS"; moving:
+//                                         the pointer moved 8 pixels to and fro every 1/60 s meanwhile
 //   wm                                    the least window manager that does full screen, until killed
 //   watch-maps                            prints "ready", then "WIN icon|no-icon NAME" each time a
 //                                         window is mapped, whether _NET_WM_ICON was there, until killed
@@ -534,7 +535,8 @@ int FrameCommand(int argc, char** argv) {
 // report per present, since each repaints the window and the damage is taken
 // back at once. A gap of more than one and a half frames counts as late.
 int CountFrames(int argc, char** argv) {
-  if (argc != 2) return Usage();
+  bool moving = argc == 3 && std::strcmp(argv[2], "moving") == 0;
+  if (argc != 2 && !moving) return Usage();
   Display* display = OpenDisplay();
   if (!display) return 1;
   int eventBase = 0, errorBase = 0;
@@ -548,7 +550,15 @@ int CountFrames(int argc, char** argv) {
   long frames = 0, late = 0;
   double longest = 0;
   Clock::time_point last{};
+  auto nextMove = start;
+  int step = 8;
   while (Clock::now() < end) {
+    if (moving && Clock::now() >= nextMove) {
+      XWarpPointer(display, None, None, 0, 0, 0, 0, step, 0);
+      XFlush(display);
+      step = -step;
+      nextMove += std::chrono::microseconds(1000000 / 60);
+    }
     while (XPending(display)) {
       XEvent event;
       XNextEvent(display, &event);
