@@ -91,6 +91,11 @@ run() {
   click
   sleep 3
   measure "$label, aiming" "$game_pid" "$main"
+  # From left of the window's middle the strokes stay on the picture in every
+  # mode (full screen's bars would hold the game's cursor at its edge).
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  xdotool mousemove --window "$main" $((WIDTH / 2 - 120)) $((HEIGHT / 2))
+  sleep 0.5
   measure "$label, aiming, pointer moving" "$game_pid" "$main" moving
   stop "$game_pid"
   game_pid=""

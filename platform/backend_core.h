@@ -6,6 +6,7 @@
 // (scripts/check_layers.py).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ namespace frame_drawing {
 void WhenDrawn(const Surface& target, std::function<void(const Surface&)> work);
 // Returns once every draw recorded so far is drawn and the work after it run.
 void WaitForDrawing();
+// A number that stays the same while the back buffer's pixels do, as far as
+// WaitForDrawing has drawn them (a frame that repeats the last frame's draws
+// leaves it as it was); it changes whenever they may have changed.
+uint64_t PictureVersion();
 
 }  // namespace frame_drawing
 

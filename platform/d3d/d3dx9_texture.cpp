@@ -63,8 +63,10 @@ UINT IDirect3DTexture9::Release() {
   auto* self = static_cast<SoftwareTexture*>(this);
   UINT left = --self->references;
   if (left == 0) {
-    // Draws recorded from its texels are drawn first.
+    // Draws recorded from its texels are drawn first, and none repeated
+    // later is taken as drawn from these texels.
     frame_drawing::WaitForDrawing();
+    frame_drawing::ForgetDrawn();
     delete self;
   }
   return left;

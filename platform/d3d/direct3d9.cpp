@@ -91,6 +91,7 @@ HRESULT IDirect3D9::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focus
   presenter::Presenter* shown = presenter::Open(window, deviceType, behaviourFlags, *presentParams);
   if (!shown) return D3DERR_NOTAVAILABLE;
   frame_drawing::UseThreads(presenter::DrawingThreads());
+  frame_drawing::ForgetDrawn();
   auto* created = new SoftwareDevice;
   created->presenter = shown;
   created->rgb565 = rgb565;
@@ -178,6 +179,7 @@ UINT IDirect3DDevice9::Release() {
   UINT left = --self->references;
   if (left == 0) {
     frame_drawing::WaitForDrawing();
+    frame_drawing::ForgetDrawn();
     presenter::Close(self->presenter);
     delete self;
   }

@@ -4,9 +4,11 @@
 #include <array>
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -19,7 +21,8 @@ enum class Kind { Fill, Quad, Mask };
 
 // One recorded draw: `colour` is the fill's value, the quad's tint or the
 // mask's colour; a mask lies at (x, y), `width` x `height` of the frame's
-// mask bytes from `maskAt`, its rows `width` apart.
+// mask bytes from `maskAt`, its rows `width` apart; the fields a kind does
+// not use are zero.
 struct Draw {
   Kind kind;
   Surface target;
@@ -70,6 +73,61 @@ void DrawRows(const Frame& frame, const Draw& draw, int first, int end) {
   }
 }
 
+// The draw whole, on the calling thread: the pixels of drawing it as the
+// bands do.
+void DrawWhole(const Frame& frame, const Draw& draw) {
+  const Surface& target = draw.target;
+  switch (draw.kind) {
+    case Kind::Fill:
+      raster::FillPixels(target.pixels, static_cast<size_t>(target.height) * static_cast<size_t>(target.pitch),
+                         draw.colour);
+      return;
+    case Kind::Quad:
+      raster::DrawQuad(target, draw.texture, draw.quad, draw.colour);
+      return;
+    case Kind::Mask:
+      BlendCoverageMask(target, draw.x, draw.y, frame.masks.data() + draw.maskAt, draw.width, draw.width, draw.height,
+                        draw.colour);
+      return;
+  }
+}
+
+bool SameTarget(const Surface& a, const Surface& b) {
+  return a.pixels == b.pixels && a.width == b.width && a.height == b.height && a.pitch == b.pitch &&
+         a.rgb565 == b.rgb565;
+}
+
+// Whether the frame's pixels depend on its draws alone: its first draw sets
+// every pixel of the one target all its draws are on.
+bool StartsAfresh(const Frame& frame) {
+  if (frame.draws.empty()) return false;
+  const Draw& first = frame.draws.front();
+  const Surface& target = first.target;
+  bool replaces = first.kind == Kind::Fill ||
+                  (first.kind == Kind::Quad && target.width == target.pitch &&
+                   raster::ReplacesEveryPixel(target.width, target.height, first.texture, first.quad, first.colour));
+  if (!replaces) return false;
+  return std::all_of(frame.draws.begin(), frame.draws.end(),
+                     [&target](const Draw& draw) { return SameTarget(draw.target, target); });
+}
+
+// A quad's and a texture's fields are compared as bytes, so that a float
+// counts as the same only when it is the same bits.
+static_assert(sizeof(raster::Quad) == 4 * sizeof(int) + 7 * sizeof(float), "raster::Quad has padding");
+static_assert(std::has_unique_object_representations_v<raster::Texture>, "raster::Texture has padding");
+
+bool SameDraw(const Draw& a, const Draw& b) {
+  return a.kind == b.kind && SameTarget(a.target, b.target) && a.colour == b.colour &&
+         std::memcmp(&a.texture, &b.texture, sizeof a.texture) == 0 &&
+         std::memcmp(&a.quad, &b.quad, sizeof a.quad) == 0 && a.x == b.x && a.y == b.y && a.width == b.width &&
+         a.height == b.height && a.maskAt == b.maskAt;
+}
+
+// Whether two frames record the same draws of the same masks.
+bool SameDraws(const Frame& a, const Frame& b) {
+  return a.masks == b.masks && std::equal(a.draws.begin(), a.draws.end(), b.draws.begin(), b.draws.end(), SameDraw);
+}
+
 // The rows of band `band` of `bands` on a target `height` rows high.
 int BandStart(int height, int band, int bands) { return static_cast<int>(static_cast<int64_t>(height) * band / bands); }
 
@@ -80,6 +138,12 @@ int BandStart(int height, int band, int bands) { return static_cast<int>(static_
 constexpr uint64_t kFramesAhead = 16;
 constexpr uint64_t kWakeAfter = 8;
 
+// Without drawing threads a frame's draws are drawn on the game's thread
+// when its pixels are wanted (WaitForDrawing, the frame's end), except that
+// a frame repeating the draws the target's pixels came from (the last
+// frame's, when they start afresh) leaves those pixels as they are: drawing
+// them again would give the same. A title or an aim at rest is such a frame.
+//
 // The drawing threads and the frames they draw. Each thread draws its band
 // of every frame in order at its own pace: a band's rows depend on the draws
 // alone, so the bands need not wait for one another, except that a frame
@@ -99,8 +163,13 @@ class Drawing {
   void UseThreads(int threads) {
     threads = std::max(threads, 0);
     if (threads == threadCount_) return;
-    Wait();
+    if (threadCount_ == 0) {
+      EndFrameAtOnce();
+    } else {
+      Wait();
+    }
     Stop();
+    Forget();
     threadCount_ = threads;
     drawnBy_.assign(static_cast<size_t>(threads), handedOver_);
     try {
@@ -114,7 +183,12 @@ class Drawing {
   Frame& recording() { return recording_; }
 
   void HandOver() {
+    if (threadCount_ == 0) {
+      EndFrameAtOnce();
+      return;
+    }
     if (recording_.Empty()) return;
+    ++pictureVersion_;
     bool wake;
     {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -130,6 +204,10 @@ class Drawing {
   }
 
   void Wait() {
+    if (threadCount_ == 0) {
+      DrawAtOnce();
+      return;
+    }
     HandOver();
     std::unique_lock<std::mutex> lock(mutex_);
     if (complete_ == handedOver_) return;
@@ -137,7 +215,42 @@ class Drawing {
     WaitUntilComplete(lock, handedOver_);
   }
 
+  void Forget() {
+    shownValid_ = false;
+    ++pictureVersion_;
+  }
+
+  uint64_t pictureVersion() const { return pictureVersion_; }
+
  private:
+  // Without threads: the draws recorded since the frame began that are not
+  // drawn yet, drawn now.
+  void DrawAtOnce() {
+    size_t count = recording_.draws.size();
+    if (drawnAtOnce_ == count) return;
+    if (drawnAtOnce_ == 0 && shownValid_ && SameDraws(recording_, shown_)) {
+      drawnAtOnce_ = count;
+      return;
+    }
+    for (size_t at = drawnAtOnce_; at < count; ++at) DrawWhole(recording_, recording_.draws[at]);
+    drawnAtOnce_ = count;
+    shownValid_ = false;
+    ++pictureVersion_;
+  }
+
+  // Without threads, at a frame's end: its draws drawn, and kept as the ones
+  // the pixels came from if they start afresh. A frame without draws left
+  // the pixels as they were.
+  void EndFrameAtOnce() {
+    DrawAtOnce();
+    if (!recording_.draws.empty() && !shownValid_) {
+      std::swap(recording_, shown_);
+      shownValid_ = StartsAfresh(shown_);
+    }
+    recording_.Clear();
+    drawnAtOnce_ = 0;
+  }
+
   void WaitUntilComplete(std::unique_lock<std::mutex>& lock, uint64_t frames) {
     wanted_ = frames;
     drawn_.wait(lock, [this, frames] { return complete_ >= frames; });
@@ -204,6 +317,12 @@ class Drawing {
 
   int threadCount_ = 0;  // the game's thread's
   Frame recording_;
+  // Without threads: the draws of recording_ drawn so far, and the draws the
+  // target's pixels came from (when shownValid_).
+  size_t drawnAtOnce_ = 0;
+  Frame shown_;
+  bool shownValid_ = false;
+  uint64_t pictureVersion_ = 1;            // the game's thread's
   std::array<Frame, kFramesAhead> ahead_;  // frame n in ahead_[n % kFramesAhead]
   std::array<int, kFramesAhead> bandsLeft_{};
   std::mutex mutex_;
@@ -239,19 +358,9 @@ void UseThreads(int threads) { TheDrawing().UseThreads(threads); }
 
 int Threads() { return TheDrawing().threadCount(); }
 
-void Fill(const Surface& target, uint32_t value) {
-  if (Threads() == 0) {
-    raster::FillPixels(target.pixels, static_cast<size_t>(target.height) * static_cast<size_t>(target.pitch), value);
-    return;
-  }
-  Record(Kind::Fill, target, value);
-}
+void Fill(const Surface& target, uint32_t value) { Record(Kind::Fill, target, value); }
 
 void DrawQuad(const Surface& target, const raster::Texture& texture, const raster::Quad& quad, uint32_t tint) {
-  if (Threads() == 0) {
-    raster::DrawQuad(target, texture, quad, tint);
-    return;
-  }
   Draw& draw = Record(Kind::Quad, target, tint);
   draw.texture = texture;
   draw.quad = quad;
@@ -259,10 +368,6 @@ void DrawQuad(const Surface& target, const raster::Texture& texture, const raste
 
 void BlendMask(const Surface& target, int x, int y, const uint8_t* mask, int pitch, int width, int height,
                uint32_t colour) {
-  if (Threads() == 0) {
-    BlendCoverageMask(target, x, y, mask, pitch, width, height, colour);
-    return;
-  }
   if (width <= 0 || height <= 0) return;
   Frame& frame = TheDrawing().recording();
   size_t maskAt = frame.masks.size();
@@ -280,7 +385,9 @@ void BlendMask(const Surface& target, int x, int y, const uint8_t* mask, int pit
 
 void WhenDrawn(const Surface& target, std::function<void(const Surface&)> work) {
   if (Threads() == 0) {
+    WaitForDrawing();
     work(target);
+    HandOver();
     return;
   }
   Frame& frame = TheDrawing().recording();
@@ -292,5 +399,9 @@ void WhenDrawn(const Surface& target, std::function<void(const Surface&)> work) 
 void HandOver() { TheDrawing().HandOver(); }
 
 void WaitForDrawing() { TheDrawing().Wait(); }
+
+uint64_t PictureVersion() { return TheDrawing().pictureVersion(); }
+
+void ForgetDrawn() { TheDrawing().Forget(); }
 
 }  // namespace frame_drawing

@@ -1,6 +1,9 @@
-// The device's drawing into its back buffer. Without drawing threads each
-// draw is carried out at once, on the calling thread. With them, a frame's
-// draws are recorded in order and, once the frame is handed over
+// The device's drawing into its back buffer. A frame's draws are recorded
+// in order. Without drawing threads they are drawn on the calling thread
+// when the pixels are wanted (WaitForDrawing) or the frame ends (HandOver),
+// and not at all when they repeat the draws the pixels already came from
+// (the last frame's, where its first draw set every pixel): the pixels
+// would be the same. With threads, once the frame is handed over
 // (HandOver, at its present), drawn by the threads while the game makes the
 // next frame: each thread draws every draw of the frame clipped to its own
 // band of rows, which gives the pixels of drawing them whole (every draw's
@@ -34,7 +37,12 @@ void BlendMask(const Surface& target, int x, int y, const uint8_t* mask, int pit
 // frame before is drawn (the game is at most one frame ahead of them).
 void HandOver();
 
-// WhenDrawn and WaitForDrawing, which presenters use too, are declared in
-// platform/backend_core.h.
+// The pixels of a target drawn on, or the texels of a texture drawn from,
+// changed or went away other than by these draws (a device or texture made
+// or released): the next frame is drawn even if it repeats the last.
+void ForgetDrawn();
+
+// WhenDrawn, WaitForDrawing and PictureVersion, which presenters use too,
+// are declared in platform/backend_core.h.
 
 }  // namespace frame_drawing

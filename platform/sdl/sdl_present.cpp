@@ -24,6 +24,7 @@
 // back), and SDL's reason is told once on the standard error.
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/backend.h"
@@ -47,6 +48,8 @@ struct Presenter {
   RendererPicture rendered;
   bool intoSurface = false;
   WindowSurfacePicture surfacePicture;
+  // frame_drawing::PictureVersion of the back buffer surfacePicture took.
+  uint64_t takenVersion = 0;
   bool hasPicture = false;
   bool fullScreen = false;
   bool hadFocus = false;
@@ -166,7 +169,8 @@ HRESULT Reset(Presenter* presenter, const D3DPRESENT_PARAMETERS& params) {
   return D3D_OK;
 }
 
-// Every draw is drawn at once: the window is measured in processor time, which a drawing thread does not lower.
+// Every draw is drawn on the game's thread: the window is measured in processor time, which a drawing thread does
+// not lower.
 int DrawingThreads() { return 0; }
 
 // A lost device shows nothing but keeps the pace, so that frames that run
@@ -178,8 +182,14 @@ HRESULT Present(Presenter* presenter, const Surface& backBuffer) {
     return D3DERR_DEVICELOST;
   }
   bool shownNow = true;
+  frame_drawing::WaitForDrawing();
   if (presenter->intoSurface) {
-    TakePicture(&presenter->surfacePicture, backBuffer.pixels, backBuffer.pitch);
+    // A frame that left the pixels as they were taken needs no compare.
+    uint64_t version = frame_drawing::PictureVersion();
+    if (version != presenter->takenVersion) {
+      TakePicture(&presenter->surfacePicture, backBuffer.pixels, backBuffer.pitch);
+      presenter->takenVersion = version;
+    }
   } else {
     shownNow = UpdateRendererPicture(&presenter->rendered, backBuffer.pixels, backBuffer.pitch);
   }

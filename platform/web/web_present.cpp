@@ -116,6 +116,7 @@ int DrawingThreads() { return 0; }
 
 // A lost device shows nothing but keeps the pace.
 HRESULT Present(Presenter* presenter, const Surface& backBuffer) {
+  frame_drawing::WaitForDrawing();
   web::NoteFrameWork(web::Now() - web::currentFrameStart);
   UpdateLoss(presenter);
   if (presenter->loss != Loss::None) {

@@ -15,7 +15,9 @@
 //   cover WIN MS                          map a window over WIN for MS, then take it away
 //   frame SHOT.png OUT.png                the 320 x 240 frame a whole-scale picture shows
 //   count-frames WIN MS [moving]          presents to WIN for MS: "FRAMES LATE LONGEST_MS"; moving:
-//                                         the pointer moved 8 pixels to and fro every 1/60 s meanwhile
+//                                         the pointer moved 2 pixels to the right every 4 ms meanwhile
+//                                         and back in one jump every half second, so that every frame
+//                                         sees it somewhere else
 //   wm                                    the least window manager that does full screen, until killed
 //   watch-maps                            prints "ready", then "WIN icon|no-icon NAME" each time a
 //                                         window is mapped, whether _NET_WM_ICON was there, until killed
@@ -545,19 +547,26 @@ int CountFrames(int argc, char** argv) {
   Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
   XSync(display, False);
   if (xFailed) return Fail("cannot watch the window");
+  // A new damage object reports the window as damaged at once: that report
+  // is no present.
+  for (XEvent event; XPending(display);) XNextEvent(display, &event);
+  XDamageSubtract(display, damage, None, None);
+  XSync(display, False);
+  for (XEvent event; XPending(display);) XNextEvent(display, &event);
   auto start = Clock::now();
   auto end = start + std::chrono::milliseconds(std::atol(argv[1]));
   long frames = 0, late = 0;
   double longest = 0;
   Clock::time_point last{};
   auto nextMove = start;
-  int step = 8;
+  constexpr int kStep = 2, kStroke = 125;
+  int moves = 0;
   while (Clock::now() < end) {
     if (moving && Clock::now() >= nextMove) {
-      XWarpPointer(display, None, None, 0, 0, 0, 0, step, 0);
+      bool back = ++moves % kStroke == 0;
+      XWarpPointer(display, None, None, 0, 0, 0, 0, back ? -kStep * (kStroke - 1) : kStep, 0);
       XFlush(display);
-      step = -step;
-      nextMove += std::chrono::microseconds(1000000 / 60);
+      nextMove += std::chrono::milliseconds(4);
     }
     while (XPending(display)) {
       XEvent event;
