@@ -123,9 +123,10 @@ bool SameDraw(const Draw& a, const Draw& b) {
          a.height == b.height && a.maskAt == b.maskAt;
 }
 
-// Whether two frames record the same draws of the same masks.
+// Whether two frames record the same draws of the same masks (the draws
+// first: a moved sprite tells them apart sooner than the masks' bytes).
 bool SameDraws(const Frame& a, const Frame& b) {
-  return a.masks == b.masks && std::equal(a.draws.begin(), a.draws.end(), b.draws.begin(), b.draws.end(), SameDraw);
+  return std::equal(a.draws.begin(), a.draws.end(), b.draws.begin(), b.draws.end(), SameDraw) && a.masks == b.masks;
 }
 
 // The rows of band `band` of `bands` on a target `height` rows high.
