@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <condition_variable>
 #include <cstddef>
-#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -111,16 +110,22 @@ bool StartsAfresh(const Frame& frame) {
                      [&target](const Draw& draw) { return SameTarget(draw.target, target); });
 }
 
-// A quad's and a texture's fields are compared as bytes, so that a float
-// counts as the same only when it is the same bits.
-static_assert(sizeof(raster::Quad) == 4 * sizeof(int) + 7 * sizeof(float), "raster::Quad has padding");
-static_assert(std::has_unique_object_representations_v<raster::Texture>, "raster::Texture has padding");
+// A float counts as the same only when it is the same bits: 0 and -0 may
+// round differently on the way to a pixel.
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+bool SameQuad(const raster::Quad& a, const raster::Quad& b) {
+  return a.srcLeft == b.srcLeft && a.srcTop == b.srcTop && a.srcWidth == b.srcWidth && a.srcHeight == b.srcHeight &&
+         SameBits(a.scaleX, b.scaleX) && SameBits(a.scaleY, b.scaleY) && SameBits(a.centreX, b.centreX) &&
+         SameBits(a.centreY, b.centreY) && SameBits(a.angle, b.angle) && SameBits(a.translateX, b.translateX) &&
+         SameBits(a.translateY, b.translateY);
+}
 
 bool SameDraw(const Draw& a, const Draw& b) {
   return a.kind == b.kind && SameTarget(a.target, b.target) && a.colour == b.colour &&
-         std::memcmp(&a.texture, &b.texture, sizeof a.texture) == 0 &&
-         std::memcmp(&a.quad, &b.quad, sizeof a.quad) == 0 && a.x == b.x && a.y == b.y && a.width == b.width &&
-         a.height == b.height && a.maskAt == b.maskAt;
+         a.texture.texels == b.texture.texels && a.texture.width == b.texture.width &&
+         a.texture.height == b.texture.height && SameQuad(a.quad, b.quad) && a.x == b.x && a.y == b.y &&
+         a.width == b.width && a.height == b.height && a.maskAt == b.maskAt;
 }
 
 // Whether two frames record the same draws of the same masks (the draws
