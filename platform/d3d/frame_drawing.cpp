@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -112,7 +112,12 @@ bool StartsAfresh(const Frame& frame) {
 
 // A float counts as the same only when it is the same bits: 0 and -0 may
 // round differently on the way to a pixel.
-bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(float a, float b) {
+  uint32_t aBits = 0, bBits = 0;
+  std::memcpy(&aBits, &a, sizeof a);
+  std::memcpy(&bBits, &b, sizeof b);
+  return aBits == bBits;
+}
 
 bool SameQuad(const raster::Quad& a, const raster::Quad& b) {
   return a.srcLeft == b.srcLeft && a.srcTop == b.srcTop && a.srcWidth == b.srcWidth && a.srcHeight == b.srcHeight &&
