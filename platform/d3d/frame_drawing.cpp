@@ -72,25 +72,6 @@ void DrawRows(const Frame& frame, const Draw& draw, int first, int end) {
   }
 }
 
-// The draw whole, on the calling thread: the pixels of drawing it as the
-// bands do.
-void DrawWhole(const Frame& frame, const Draw& draw) {
-  const Surface& target = draw.target;
-  switch (draw.kind) {
-    case Kind::Fill:
-      raster::FillPixels(target.pixels, static_cast<size_t>(target.height) * static_cast<size_t>(target.pitch),
-                         draw.colour);
-      return;
-    case Kind::Quad:
-      raster::DrawQuad(target, draw.texture, draw.quad, draw.colour);
-      return;
-    case Kind::Mask:
-      BlendCoverageMask(target, draw.x, draw.y, frame.masks.data() + draw.maskAt, draw.width, draw.width, draw.height,
-                        draw.colour);
-      return;
-  }
-}
-
 bool SameTarget(const Surface& a, const Surface& b) {
   return a.pixels == b.pixels && a.width == b.width && a.height == b.height && a.pitch == b.pitch &&
          a.rgb565 == b.rgb565;
@@ -243,7 +224,10 @@ class Drawing {
       drawnAtOnce_ = count;
       return;
     }
-    for (size_t at = drawnAtOnce_; at < count; ++at) DrawWhole(recording_, recording_.draws[at]);
+    for (size_t at = drawnAtOnce_; at < count; ++at) {
+      const Draw& draw = recording_.draws[at];
+      DrawRows(recording_, draw, 0, draw.target.height);
+    }
     drawnAtOnce_ = count;
     shownValid_ = false;
     ++pictureVersion_;

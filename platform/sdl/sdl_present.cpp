@@ -239,6 +239,6 @@ void SdlWindowEnding(SDL_Window* window) {
 void SdlPictureLost(SDL_Window* window, bool showNow) {
   presenter::Presenter* presenter = presenter::shown;
   if (!presenter || presenter->window != window) return;
-  presenter->surfacePicture.showWanted = true;
+  WindowSurfacePictureLost(&presenter->surfacePicture);
   if (showNow && presenter->hasPicture) presenter::Draw(presenter);
 }

@@ -113,8 +113,7 @@ bool DrawIntoWindowSurface(SDL_Window* window, WindowSurfacePicture* picture) {
     // the X server copy it.
     bool anyChanged =
         std::find(picture->changedRows.begin(), picture->changedRows.end(), 1) != picture->changedRows.end();
-    if (!anyChanged && !picture->showWanted) return true;
-    picture->showWanted = false;
+    if (!anyChanged) return true;
     if (whole) {
       ScaleWhole(picture->pixels.data(), kPictureWidth, kPictureHeight, scale, corner, surface->pitch, changed);
     } else {
@@ -138,6 +137,8 @@ bool DrawIntoWindowSurface(SDL_Window* window, WindowSurfacePicture* picture) {
   SDL_FreeSurface(source);
   return own ? X11ShmPut(picture->shm) : SDL_UpdateWindowSurface(window) == 0;
 }
+
+void WindowSurfacePictureLost(WindowSurfacePicture* picture) { picture->changedRows.assign(kPictureHeight, 1); }
 
 void ReleaseWindowSurfacePicture(WindowSurfacePicture* picture) {
   if (picture->prescaled) SDL_FreeSurface(picture->prescaled);

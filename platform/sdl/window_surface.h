@@ -29,9 +29,6 @@ struct WindowSurfacePicture {
   int drawnHeight = 0;
   // The window's own shared image on X11, in place of SDL's surface.
   X11ShmImage* shm = nullptr;
-  // The window system lost some of what was shown (an exposure): the next
-  // draw shows it all again, even with no row changed.
-  bool showWanted = true;
 };
 
 // Whether a renderer draws with OpenGL in software (llvmpipe, softpipe,
@@ -47,9 +44,12 @@ void TakePicture(WindowSurfacePicture* picture, const uint32_t* pixels, int pitc
 // it: a nearest copy at a whole-number scale, else a nearest copy at the
 // largest whole scale that fits and a smooth scale of that to the rest. Into
 // the surface drawn last time, only what the picture's changed rows show is
-// drawn again, and a picture with no row changed is not shown again unless
-// the window lost it. False when the window has no surface to draw into or
-// it could not be shown.
+// drawn again, and a picture with no row changed is not shown again. False
+// when the window has no surface to draw into or it could not be shown.
 bool DrawIntoWindowSurface(SDL_Window* window, WindowSurfacePicture* picture);
+
+// The window lost what it showed (an exposure): every row is drawn again
+// at the next draw.
+void WindowSurfacePictureLost(WindowSurfacePicture* picture);
 
 void ReleaseWindowSurfacePicture(WindowSurfacePicture* picture);

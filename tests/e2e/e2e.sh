@@ -922,11 +922,7 @@ play_toggle_steps() {
   returns=$(grep -c 'Return' "$recording" || true)
   [ "$presses" -eq $# ] || fail "the recording has $presses F1/F2 presses, not $#: $(grep keydown "$recording")"
   [ "$returns" -eq 0 ] || fail "the recording has Return in it"
-  local frames
-  frames=$(sed -n 's/^frames *\([0-9]*\) *$/\1/p' "$recording")
-  render "$recording" "$work/replayed"
-  "$probe" match "$work/last-shot.png" "$(frame_png "$work/replayed" $((frames - 1)))" >/dev/null ||
-    fail "the window's last picture is not the replay's last frame"
+  expect_replay_ends_on "$work/last-shot.png" "$recording"
   step "recorded $# F1/F2 presses and no Return; the replay ends on the window's picture"
 }
 
@@ -1010,14 +1006,10 @@ last_heads_up() { grep '^text 8 8 ffffffff 1 ' "$1" | tail -n1 | sed 's/^text 8 
 # state), the picture holding still.
 record_table=("key F1 full" "throw 0.3" "focus" "key F2 640x480" "throw 0.7" "still" "hold X" "throw 0.5" "focus")
 
-# A game played for real, recorded, and its recording replayed and played.
-# Real timing decides every frame here; the recording has to catch it.
-scenario_record() {
-  start_screen 1280x720
-  start_wm small
-  start_decoy
-  local recording="$work/recorded.replay"
-  start_game --record "$recording"
+# Starts the game recording into RECORDING, takes START in the dialog and
+# clicks the title's prompt: the round has begun.
+start_recorded_round() {
+  start_game --record "$1"
   seed_from=$(date +%s)
   xdotool key Return
   take_main_window
@@ -1026,6 +1018,33 @@ scenario_record() {
   sleep 2.5
   click
   sleep 1.5
+}
+
+# A key held long enough for a frame to see it, and let go as long.
+hold_key() {
+  xdotool keydown "$1"
+  sleep 0.15
+  xdotool keyup "$1"
+  sleep 0.5
+}
+
+# Renders RECORDING; fails unless its last frame is the window's picture SHOT.
+expect_replay_ends_on() {
+  local shot=$1 recording=$2 frames
+  frames=$(recorded_frames "$recording")
+  render "$recording" "$work/replayed"
+  "$probe" match "$shot" "$(frame_png "$work/replayed" $((frames - 1)))" >/dev/null ||
+    fail "the window's picture $shot is not the replay's last frame"
+}
+
+# A game played for real, recorded, and its recording replayed and played.
+# Real timing decides every frame here; the recording has to catch it.
+scenario_record() {
+  start_screen 1280x720
+  start_wm small
+  start_decoy
+  local recording="$work/recorded.replay"
+  start_recorded_round "$recording"
   local entry action value size frozen_shots=()
   for entry in "${record_table[@]}"; do
     read -r action value size <<<"$entry"
@@ -1052,12 +1071,7 @@ scenario_record() {
         "$probe" wait-still "$main" 1500 120000 "$work/still.png" || fail "the picture never held still"
         ;;
       still) "$probe" wait-still "$main" 1500 120000 "$work/still.png" || fail "the picture never held still" ;;
-      hold)
-        xdotool keydown "$value"
-        sleep 0.15
-        xdotool keyup "$value"
-        sleep 0.5
-        ;;
+      hold) hold_key "$value" ;;
     esac
   done
   "$probe" grab "$main" "$work/rest-shot.png" || fail "cannot grab the window"
@@ -1240,9 +1254,7 @@ scenario_pad() {
   grep -q '^[0-9]* keydown X$' "$recording" || fail "the recording has no X"
   [ "$(grep -c '^[0-9]* move ' "$recording")" -gt 10 ] || fail "the stick moved no cursor in the recording"
   step "recorded $frames frames: $downs presses and releases (one by pulling the pad), X, the stick's cursor"
-  render "$recording" "$work/replayed"
-  "$probe" match "$work/rest-shot.png" "$(frame_png "$work/replayed" $((frames - 1)))" >/dev/null ||
-    fail "the window's resting picture is not the replay's last frame"
+  expect_replay_ends_on "$work/rest-shot.png" "$recording"
   step "the replay's last frame is the window's resting picture"
 }
 
@@ -1283,21 +1295,9 @@ scenario_input_method() {
   start_wm small
   start_input_method
   local recording="$work/typed.replay"
-  start_game --record "$recording"
-  seed_from=$(date +%s)
-  xdotool key Return
-  take_main_window
-  xdotool mousemove --window "$main" $title_x $title_y
-  sleep 2.5
-  click
-  sleep 1.5
+  start_recorded_round "$recording"
   local key
-  for key in z space x; do
-    xdotool keydown "$key"
-    sleep 0.15
-    xdotool keyup "$key"
-    sleep 0.5
-  done
+  for key in z space x; do hold_key "$key"; done
   "$probe" wait-still "$main" 1500 120000 "$work/still.png" || fail "the picture never held still"
   "$probe" grab "$main" "$work/rest-shot.png" || fail "cannot grab the window"
   xdotool key Escape
@@ -1311,11 +1311,7 @@ scenario_input_method() {
     grep -q "^[0-9]* keydown $wanted\$" "$recording" || fail "the recording has no $wanted: the key never reached the game"
   done
   step "Z, the space bar and X reached the game, none of its keys the input method"
-  local frames
-  frames=$(recorded_frames "$recording")
-  render "$recording" "$work/replayed"
-  "$probe" match "$work/rest-shot.png" "$(frame_png "$work/replayed" $((frames - 1)))" >/dev/null ||
-    fail "the window's resting picture is not the replay's last frame"
+  expect_replay_ends_on "$work/rest-shot.png" "$recording"
   step "the replay's last frame is the window's resting picture"
 }
 
